@@ -1,0 +1,81 @@
+// Test hooks of the headless host: a machine with no display, no mouse and
+// no speaker, whose clock, buttons and pointer the test sets by hand.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host.h"
+
+namespace headless {
+
+// ExitProcess on the headless host throws this instead of ending the test.
+struct ProcessExit {
+    unsigned code;
+};
+
+// Raised when the program would wait for input that no test will ever give.
+struct WouldBlock : std::runtime_error {
+    WouldBlock() : std::runtime_error("headless host: nothing left to wait for") {}
+};
+
+struct SoundCall {
+    std::string name;
+    uint32_t flags;
+    bool played;  // the file was a sound that could be played
+};
+
+struct WindowInfo {
+    std::string caption;
+    int clientX, clientY, clientW, clientH;
+    bool shown;
+    bool destroyed;
+};
+
+// Back to a fresh machine: no host windows, no events, buttons up, clock 0,
+// screen 1024 by 768, no sounds, no hooks.
+void Reset();
+
+void SetScreenSize(int width, int height);
+void SetClock(uint32_t milliseconds);
+uint32_t Clock();
+
+// Input, queued as the host would deliver it. Positions are client pixels of
+// the newest window.
+void MoveMouse(int x, int y);
+void PressButton(int virtualKey);    // VK_LBUTTON, VK_RBUTTON, VK_MBUTTON
+void ReleaseButton(int virtualKey);
+// A press outside every window: the button goes down with no event.
+void PressButtonOutside(int virtualKey);
+void ReleaseButtonOutside(int virtualKey);
+void PressKey(int virtualKey);
+void ReleaseKey(int virtualKey);
+void RequestClose();  // the window's close box
+
+// Sleep calls since Reset and the milliseconds they asked for.
+int SleepCalls();
+uint64_t SleptMilliseconds();
+
+const std::vector<SoundCall>& Sounds();
+void ClearSounds();
+
+// Host windows, in order of creation.
+std::vector<WindowInfo> Windows();
+// The pixels last presented in the newest window (empty before the first).
+host::Pixels Screen();
+int PresentCount();
+// Writes the newest window's last presented pixels as a BMP file.
+bool SaveScreen(const std::string& path);
+
+// Runs after every present (one game frame) and whenever the program would
+// wait for input. A hook may queue input, read pixels or request a close.
+void OnPresent(std::function<void()> hook);
+void OnWait(std::function<void()> hook);
+
+// Number of live GDI objects (stock objects excluded).
+size_t LiveGdiObjects();
+
+}  // namespace headless

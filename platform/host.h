@@ -1,0 +1,69 @@
+// The narrow interface between our Win32 modules and the machine they run on.
+//
+// Two hosts implement it: host_sdl.cpp (a real window, mouse, audio) and
+// host_headless.cpp (memory only, driven by tests through headless.h).
+// Nothing above platform/ includes this header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Pixels 0x00RRGGBB, rows top to bottom, no padding.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> data;
+};
+
+enum class EventKind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Close };
+
+struct Event {
+    EventKind kind;
+    int window;    // the host window the event is for (0 for none)
+    int x, y;      // client coordinates of the pointer (MouseMove)
+    int key;       // virtual-key code (buttons: VK_LBUTTON, VK_RBUTTON, VK_MBUTTON)
+};
+
+// Sound ready to play: interleaved signed 16-bit stereo at 44100 Hz.
+struct Sound {
+    std::vector<int16_t> samples;
+};
+constexpr int kSoundRate = 44100;
+constexpr int kSoundChannels = 2;
+
+// Connects to the display. On failure it says why in `error`.
+bool Open(std::string* error);
+
+void ScreenSize(int* width, int* height);
+
+// A top-level window whose client area is `clientW` by `clientH` with its
+// top-left corner at screen (clientX, clientY). Hidden until shown.
+int CreateWindow(const char* caption, int clientX, int clientY, int clientW, int clientH);
+void ShowWindow(int window, bool show);
+void DestroyWindow(int window);
+// Puts the client area's pixels on screen.
+void Present(int window, const Pixels& client);
+
+// Takes the next event without waiting; false if there is none.
+bool PollEvent(Event* event);
+// Waits until an event may be there, at most `timeoutMs`.
+void WaitEvent(uint32_t timeoutMs);
+
+// Whether the mouse button or key is down at this moment, wherever the pointer is.
+bool KeyDown(int virtualKey);
+
+uint32_t Milliseconds();
+void Sleep(uint32_t milliseconds);
+
+// Stops what is playing and starts `sound` (null: only stops).
+// `name` and `flags` are the caller's, as given to PlaySoundA.
+void PlaySound(const char* name, uint32_t flags, std::shared_ptr<const Sound> sound);
+
+[[noreturn]] void Exit(unsigned code);
+
+}  // namespace host
