@@ -1,0 +1,45 @@
+#include "draw/backbuffer.h"
+
+#include "draw/text.h"
+#include "shell/window.h"
+
+BackBuffer backBuffer;
+
+HDC CreateBackBuffer(int32_t width, int32_t height) {
+    backBuffer.bitmap = CreateCompatibleBitmap(windowDC, width, height);
+    backBuffer.dc = CreateCompatibleDC(windowDC);
+    SelectObject(backBuffer.dc, backBuffer.bitmap);
+    backBuffer.width = width;
+    backBuffer.height = height;
+    return backBuffer.dc;
+}
+
+// The outline is drawn with the DC's default pen, so the outermost rows and
+// columns come out black and the rest in `colour`.
+void FillSolid(COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    HGDIOBJ held = SelectObject(backBuffer.dc, brush);
+    Rectangle(backBuffer.dc, 0, 0, backBuffer.width, backBuffer.height);
+    SelectObject(backBuffer.dc, held);
+    DeleteObject(brush);
+}
+
+void Present() {
+    BitBlt(windowDC, 0, 0, backBuffer.width, backBuffer.height, backBuffer.dc, 0, 0, SRCCOPY);
+}
+
+// Each handle is cleared once released, so a second call releases nothing.
+void ReleaseDrawing() {
+    if (backBuffer.dc) {
+        DeleteDC(backBuffer.dc);
+        backBuffer.dc = nullptr;
+    }
+    if (backBuffer.bitmap) {
+        DeleteObject(backBuffer.bitmap);
+        backBuffer.bitmap = nullptr;
+    }
+    if (textFont) {
+        DeleteObject(textFont);
+        textFont = nullptr;
+    }
+}

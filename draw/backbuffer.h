@@ -1,0 +1,20 @@
+// The off-screen surface every frame is drawn into, and its copy to the window.
+#pragma once
+
+#include <cstdint>
+
+#include "platform.h"
+
+struct BackBuffer {
+    HDC dc;
+    HBITMAP bitmap;
+    int32_t width;
+    int32_t height;
+};
+
+extern BackBuffer backBuffer;
+
+HDC CreateBackBuffer(int32_t width, int32_t height);
+void FillSolid(COLORREF colour);
+void Present();
+void ReleaseDrawing();

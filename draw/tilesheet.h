@@ -1,0 +1,16 @@
+// The tile picture: the faces of tiles 1 to 8 in 64-pixel cells, left to right.
+#pragma once
+
+#include <cstdint>
+
+#include "platform.h"
+
+struct TileSheet {
+    HDC dc;
+    HBITMAP bitmap;
+};
+
+extern TileSheet tileSheet;
+
+void LoadTileSheet(const char* fileName);
+void DrawTile(HDC target, int32_t x, int32_t y, int32_t index);

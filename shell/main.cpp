@@ -1,0 +1,60 @@
+// The program's entry: start-up, the message loop that paces the game, and
+// the end sequence.
+#include "shell/main.h"
+
+#include "draw/backbuffer.h"
+#include "draw/text.h"
+#include "draw/tilesheet.h"
+#include "game/state.h"
+#include "shell/input.h"
+#include "shell/shutdown.h"
+#include "shell/window.h"
+
+int32_t quitFlag;
+HDC drawDC;
+
+static MSG message;
+
+// Waits for the next message and dispatches it; the quit message, or a
+// failure, ends the loop instead.
+void PumpMessage() {
+    BOOL result = GetMessageA(&message, nullptr, 0, 0);
+    if (result == 0 || result < 0) {
+        quitFlag = 1;
+        return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+}
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    for (int i = 0; i < 26; ++i) gameState.board[i] = OUTSIDE;
+    CreateGameWindow("Vorlani", 198, 268, WS_SYSMENU);
+    drawDC = backBuffer.dc;
+    SetTextFont(drawDC, 16, 16, 0, "roman");
+    LoadTileSheet("media/number.bmp");
+    NewGame();
+
+    // Frames arrive as paint messages; while no button is down each pass
+    // releases the click lock and rests for 10 ms.
+    while (quitFlag == 0) {
+        PumpMessage();
+        if (PollMouseButtons() == 0) {
+            gameState.clickLock = 0;
+            Sleep(10);
+        }
+    }
+
+    // The sheet's DC goes before its bitmap, so the bitmap is no longer
+    // selected anywhere when it is deleted.
+    if (tileSheet.dc) {
+        DeleteDC(tileSheet.dc);
+        tileSheet.dc = nullptr;
+    }
+    if (tileSheet.bitmap) {
+        DeleteObject(tileSheet.bitmap);
+        tileSheet.bitmap = nullptr;
+    }
+    Shutdown();
+    ExitProcess(0);
+}

@@ -1,0 +1,4 @@
+// Takes down the drawing objects and the window.
+#pragma once
+
+void Shutdown();
