@@ -1,1 +1,216 @@
-#include <gtest/gtest.h>
+// Whole runs of the program on the headless host, from start-up to the end of
+// the process, with scripted input and a set clock.
+#include "game_fixture.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace game_test;
+
+constexpr uint32_t kSeed = 12345;  // deals 4 3 1 / 5 6 9 / 8 7 2
+
+class Runs : public ::testing::Test {
+protected:
+    void TearDown() override { headless::Reset(); }
+};
+
+TEST_F(Runs, ClosingEndsTheProcessAndReleasesEverything) {
+    size_t before = headless::LiveGdiObjects();
+    int sleepsAtClose = 0;
+    RunResult run = RunGame(kSeed, [&](int frame) {
+        if (frame == 3) {
+            sleepsAtClose = headless::SleepCalls();
+            headless::RequestClose();
+        }
+    });
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.frames, 3) << "no frame after the close";
+    EXPECT_GT(headless::SleepCalls(), sleepsAtClose) << "the pass that takes the quit still pauses";
+    EXPECT_EQ(gameState.clickLock, 0);
+    EXPECT_EQ(headless::LiveGdiObjects(), before) << "the sheet, the back buffer and the font are gone";
+    std::vector<headless::WindowInfo> windows = headless::Windows();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_TRUE(windows[0].destroyed);
+}
+
+TEST_F(Runs, TheWindowIsCentredWithItsCaption) {
+    struct Case {
+        int screenW, screenH, clientX, clientY;
+    } cases[] = {
+        {1024, 768, 413 + 3, 250 + 22},
+        {1025, 769, 413 + 3, 250 + 22},  // the odd spare pixel goes right and down
+        {195, 265, -1 + 3, -1 + 22},     // narrower than the window: rounded toward zero
+    };
+    for (const Case& c : cases) {
+        std::vector<headless::WindowInfo> windows;
+        ResetGame();
+        headless::Reset();
+        headless::SetScreenSize(c.screenW, c.screenH);
+        headless::OnPresent([&] {
+            windows = headless::Windows();
+            headless::RequestClose();
+        });
+        try {
+            WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWDEFAULT);
+        } catch (const headless::ProcessExit&) {
+        }
+        ASSERT_EQ(windows.size(), 1u);
+        EXPECT_EQ(windows[0].caption, "Vorlani");
+        EXPECT_TRUE(windows[0].shown);
+        EXPECT_EQ(windows[0].clientX, c.clientX) << c.screenW;
+        EXPECT_EQ(windows[0].clientY, c.clientY) << c.screenH;
+        EXPECT_EQ(windows[0].clientW, 192);
+        EXPECT_EQ(windows[0].clientH, 243);
+    }
+}
+
+TEST_F(Runs, APressHeldAcrossManyFramesMovesOneTile) {
+    std::vector<int32_t> boardAtEnd;
+    RunResult run = RunGame(kSeed, [&](int frame) {
+        if (frame == 1) {
+            PointAtCell(4);  // tile 6 beside the blank
+            headless::PressButton(VK_LBUTTON);
+        }
+        if (frame == 10) PointAtCell(1);   // now above the new blank: held, so no move
+        if (frame == 20) PointAtCell(5);   // and back beside it
+        if (frame == 30) headless::ReleaseButton(VK_LBUTTON);
+        if (frame == 35) {
+            PointAtCell(1);  // a new press acts again
+            headless::PressButton(VK_LBUTTON);
+        }
+        if (frame == 40) {
+            headless::ReleaseButton(VK_LBUTTON);
+            boardAtEnd.assign(gameState.board, gameState.board + 9);
+            headless::RequestClose();
+        }
+    });
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(gameState.moveCount, 2);
+    EXPECT_EQ(boardAtEnd, (std::vector<int32_t>{4, 0, 1, 5, 3, 6, 8, 7, 2}));
+    EXPECT_EQ(headless::Sounds().size(), 2u);
+}
+
+TEST_F(Runs, RightOrMiddleHeldKeepsTheLockAndSkipsThePause) {
+    for (int button : {VK_RBUTTON, VK_MBUTTON}) {
+        int sleepsWhileHeld = -1;
+        int32_t lockWhileHeld = -1;
+        RunGame(kSeed, [&](int frame) {
+            if (frame == 1) {
+                gameState.clickLock = 1;
+                headless::PressButton(button);
+            }
+            if (frame == 3) sleepsWhileHeld = headless::SleepCalls();
+            if (frame == 20) {
+                lockWhileHeld = gameState.clickLock;
+                sleepsWhileHeld = headless::SleepCalls() - sleepsWhileHeld;
+                headless::ReleaseButton(button);
+            }
+            if (frame == 25) headless::RequestClose();
+        });
+        EXPECT_EQ(lockWhileHeld, 1) << button;
+        EXPECT_EQ(sleepsWhileHeld, 0) << button;
+        EXPECT_EQ(gameState.clickLock, 0) << "released again, the lock clears";
+    }
+}
+
+TEST_F(Runs, IdleFramesKeepComingAndThePauseIsTenMilliseconds) {
+    RunResult run = RunGame(kSeed, [&](int frame) {
+        if (frame == 200) headless::RequestClose();
+    });
+    EXPECT_EQ(run.frames, 200);
+    EXPECT_GE(headless::SleepCalls(), 199);
+    EXPECT_EQ(headless::SleptMilliseconds(), 10ull * headless::SleepCalls());
+}
+
+TEST_F(Runs, OutsideCellsHold255Throughout) {
+    bool intact = true;
+    RunGame(kSeed, [&](int frame) {
+        for (int i = 9; i < 26; ++i) intact = intact && gameState.board[i] == OUTSIDE;
+        // Presses everywhere, including right of and below the board.
+        headless::MoveMouse((frame * 37) % 400, (frame * 53) % 300);
+        if (frame % 4 == 0) headless::PressButton(VK_LBUTTON);
+        if (frame % 4 == 2) headless::ReleaseButton(VK_LBUTTON);
+        if (frame == 400) headless::RequestClose();
+    });
+    EXPECT_TRUE(intact);
+}
+
+TEST_F(Runs, MouseMovesSetThePositionAndButtonsAndKeysChangeNothing) {
+    std::vector<int32_t> board;
+    InputState afterMove{}, afterPress{};
+    GameState before{}, afterKeys{};
+    RunGame(kSeed, [&](int frame) {
+        if (frame == 1) headless::MoveMouse(54, 200);
+        if (frame == 2) {
+            afterMove = inputState;
+            headless::PressButton(VK_RBUTTON);
+        }
+        if (frame == 3) {
+            afterPress = inputState;
+            headless::ReleaseButton(VK_RBUTTON);
+            before = gameState;
+            headless::PressKey(VK_SPACE);
+            headless::ReleaseKey(VK_SPACE);
+            headless::PressKey('N');
+        }
+        if (frame == 6) {
+            afterKeys = gameState;
+            headless::RequestClose();
+        }
+    });
+    EXPECT_EQ(afterMove.mouseX, 54);
+    EXPECT_EQ(afterMove.mouseY, 200);
+    EXPECT_EQ(afterPress.mouseX, 54);
+    EXPECT_EQ(afterPress.mouseY, 200);
+    EXPECT_EQ(std::vector<int32_t>(before.board, before.board + 26),
+              std::vector<int32_t>(afterKeys.board, afterKeys.board + 26));
+    EXPECT_EQ(afterKeys.moveCount, before.moveCount);
+}
+
+TEST_F(Runs, APressOutsideTheWindowStillCounts) {
+    int32_t countAfter = -1;
+    RunGame(kSeed, [&](int frame) {
+        if (frame == 1) PointAtCell(2);  // tile 1 above the blank, then the pointer leaves
+        if (frame == 2) headless::PressButtonOutside(VK_LBUTTON);
+        if (frame == 5) {
+            headless::ReleaseButtonOutside(VK_LBUTTON);
+            countAfter = gameState.moveCount;
+            headless::RequestClose();
+        }
+    });
+    EXPECT_EQ(countAfter, 1) << "the press is located at the last position inside the window";
+}
+
+TEST_F(Runs, WithoutTheTilePictureTheWindowClosesBeforeAnyFrame) {
+    char folder[] = "/tmp/vorlani-nomedia-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(folder), 0);
+    size_t before = headless::LiveGdiObjects();
+    RunResult run = RunGame(kSeed, nullptr);
+    std::vector<headless::WindowInfo> windows = headless::Windows();
+    size_t after = headless::LiveGdiObjects();
+    ASSERT_EQ(chdir(cwd), 0);
+    rmdir(folder);
+
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.frames, 0);
+    EXPECT_EQ(headless::PresentCount(), 0);
+    EXPECT_TRUE(headless::Sounds().empty());
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_TRUE(windows[0].shown) << "the window was shown";
+    EXPECT_TRUE(windows[0].destroyed) << "and closed at once";
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(backBuffer.dc, nullptr);
+}
+
+}  // namespace

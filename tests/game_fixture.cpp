@@ -1,0 +1,64 @@
+#include "game_fixture.h"
+
+namespace game_test {
+
+TilePicture::TilePicture() {
+    HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, "media/number.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    if (!bitmap) return;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    BITMAP info{};
+    GetObjectA(bitmap, sizeof info, &info);
+    pixels.width = info.bmWidth;
+    pixels.height = info.bmHeight;
+    pixels.data.resize(static_cast<size_t>(info.bmWidth) * info.bmHeight);
+    for (int y = 0; y < info.bmHeight; ++y)
+        for (int x = 0; x < info.bmWidth; ++x) {
+            COLORREF c = GetPixel(dc, x, y);
+            pixels.data[static_cast<size_t>(y) * info.bmWidth + x] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+        }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+}
+
+int ReadCell(const host::Pixels& screen, const TilePicture& picture, int column, int row) {
+    int x0 = column * 64, y0 = row * 64;
+    auto matches = [&](auto expected) {
+        for (int y = 1; y < 64; ++y)
+            for (int x = 1; x < 64; ++x)
+                if (ScreenAt(screen, x0 + x, y0 + y) != expected(x, y)) return false;
+        return true;
+    };
+    if (matches([](int, int) { return kBlue; })) return 0;
+    for (int v = 1; v <= 8; ++v)
+        if (matches([&](int x, int y) { return picture.At((v - 1) * 64 + x, y); })) return v;
+    return -1;
+}
+
+std::vector<int> ReadBoard(const host::Pixels& screen, const TilePicture& picture) {
+    std::vector<int> board;
+    for (int cell = 0; cell < 9; ++cell) board.push_back(ReadCell(screen, picture, cell % 3, cell / 3));
+    return board;
+}
+
+RunResult RunGame(uint32_t clock, std::function<void(int frame)> onFrame) {
+    ResetGame();
+    headless::Reset();
+    headless::SetClock(clock);
+    RunResult result;
+    headless::OnPresent([&] {
+        ++result.frames;
+        if (onFrame) onFrame(result.frames);
+    });
+    try {
+        WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWDEFAULT);
+    } catch (const headless::ProcessExit& exit) {
+        result.exited = true;
+        result.exitCode = exit.code;
+    }
+    headless::OnPresent(nullptr);
+    return result;
+}
+
+}  // namespace game_test

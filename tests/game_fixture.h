@@ -1,0 +1,73 @@
+// Runs the game on the headless host: whole runs of the program from start-up
+// to ExitProcess, with a hook after every frame.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "draw/backbuffer.h"
+#include "draw/text.h"
+#include "draw/tilesheet.h"
+#include "game/state.h"
+#include "headless.h"
+#include "platform.h"
+#include "shell/input.h"
+#include "shell/main.h"
+#include "shell/window.h"
+
+namespace game_test {
+
+// The game's globals as the program starts with them.
+inline void ResetGame() {
+    gameState = GameState{};
+    inputState = InputState{};
+    rngSeed = 0;
+    quitFlag = 0;
+    drawDC = nullptr;
+    gameWindow = nullptr;
+    windowDC = nullptr;
+    backBuffer = BackBuffer{};
+    tileSheet = TileSheet{};
+    textFont = nullptr;
+}
+
+// Client pixel of the last presented frame, as 0xRRGGBB.
+inline uint32_t ScreenAt(const host::Pixels& screen, int x, int y) {
+    return screen.data[static_cast<size_t>(y) * screen.width + x] & 0xFFFFFF;
+}
+
+constexpr uint32_t kBlue = 0x0000FF;
+constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kGreen = 0x00FF00;
+constexpr uint32_t kLabel = 0x74FFFE;  // COLORREF 0xfeff74
+
+// The tile picture's pixels, read through the platform.
+struct TilePicture {
+    host::Pixels pixels;
+    TilePicture();
+    uint32_t At(int x, int y) const { return pixels.data[static_cast<size_t>(y) * pixels.width + x] & 0xFFFFFF; }
+};
+
+// Which tile (1 to 8) the 64 by 64 cell at (cellX, cellY) of the screen shows,
+// 0 for the blank (all blue), -1 for anything else. Row 0 and column 0 of the
+// screen are skipped where the black outline may lie.
+int ReadCell(const host::Pixels& screen, const TilePicture& picture, int column, int row);
+// The board as shown: nine values.
+std::vector<int> ReadBoard(const host::Pixels& screen, const TilePicture& picture);
+
+// A press at the centre of board cell `cell`.
+inline void PointAtCell(int cell) { headless::MoveMouse((cell % 3) * 64 + 32, (cell / 3) * 64 + 32); }
+
+struct RunResult {
+    bool exited = false;
+    unsigned exitCode = 0;
+    int frames = 0;
+};
+
+// Runs WinMain with the clock set to `clock` (the deal's seed). `onFrame`
+// runs after every presented frame with the frame's number (1 for the first).
+RunResult RunGame(uint32_t clock, std::function<void(int frame)> onFrame);
+
+}  // namespace game_test
