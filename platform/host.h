@@ -25,8 +25,9 @@ enum class EventKind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Close };
 struct Event {
     EventKind kind;
     int window;    // the host window the event is for (0 for none)
-    int x, y;      // client coordinates of the pointer (MouseMove)
+    int x, y;      // client coordinates of the pointer (MouseMove, ButtonDown, ButtonUp)
     int key;       // virtual-key code (buttons: VK_LBUTTON, VK_RBUTTON, VK_MBUTTON)
+    int buttons;   // mouse buttons held when it happened: MK_LBUTTON | MK_RBUTTON | MK_MBUTTON
 };
 
 // Sound ready to play: interleaved signed 16-bit stereo at 44100 Hz.
@@ -53,6 +54,12 @@ void Present(int window, const Pixels& client);
 bool PollEvent(Event* event);
 // Waits until an event may be there, at most `timeoutMs`.
 void WaitEvent(uint32_t timeoutMs);
+// Says that the program itself queued something a waiting loop should see
+// (a posted message, a quit, an invalidated window).
+void Wake();
+// Runs `listener` whenever the machine is replaced by a fresh one (the
+// headless host's Reset): the modules drop what they kept of the old one.
+void OnReset(void (*listener)());
 
 // Whether the mouse button or key is down at this moment, wherever the pointer is.
 bool KeyDown(int virtualKey);

@@ -1,1 +1,852 @@
+// How the GDI calls the game makes behave. Everything outside the #ifndef
+// _WIN32 section uses Win32 calls only and runs both against our platform/
+// and, in the Windows build, against the real API under Wine.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform.h"
+#include "support.h"
+
+using testing_support::Canvas;
+
+namespace {
+
+const COLORREF kBlack = RGB(0, 0, 0);
+const COLORREF kWhite = RGB(255, 255, 255);
+const COLORREF kRed = RGB(255, 0, 0);
+const COLORREF kBlue = RGB(0, 0, 255);
+
+using Points = std::initializer_list<std::pair<int, int>>;
+
+// A colour that differs in every pixel, and in all three channels from its neighbours.
+COLORREF PatternAt(int x, int y) { return RGB(40 + x * 7 % 200, 30 + y * 11 % 200, 10 + (x + y) * 5 % 230); }
+
+void PaintPattern(Canvas& canvas) {
+    for (int y = 0; y < canvas.height; ++y)
+        for (int x = 0; x < canvas.width; ++x) SetPixel(canvas.dc, x, y, PatternAt(x, y));
+}
+
+std::vector<COLORREF> Snapshot(const Canvas& canvas) {
+    std::vector<COLORREF> pixels;
+    pixels.reserve(static_cast<size_t>(canvas.width) * canvas.height);
+    for (int y = 0; y < canvas.height; ++y)
+        for (int x = 0; x < canvas.width; ++x) pixels.push_back(canvas.At(x, y));
+    return pixels;
+}
+
+// Rows of a canvas as characters: '#' black, 'o' red, '.' blue, 'w' white, '?' anything else.
+std::vector<std::string> Picture(const Canvas& canvas) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < canvas.height; ++y) {
+        std::string row;
+        for (int x = 0; x < canvas.width; ++x) {
+            COLORREF c = canvas.At(x, y);
+            row += c == kBlack ? '#' : c == kRed ? 'o' : c == kBlue ? '.' : c == kWhite ? 'w' : '?';
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+BITMAP BitmapInfo(HGDIOBJ bitmap) {
+    BITMAP info{};
+    EXPECT_EQ(static_cast<int>(sizeof info), GetObjectA(bitmap, sizeof info, &info));
+    return info;
+}
+
+// A memory DC with a fresh screen-compatible bitmap selected, for tests that
+// need to own both objects themselves.
+struct OwnDc {
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ initial;
+    OwnDc(int width, int height) {
+        HDC screen = GetDC(nullptr);
+        dc = CreateCompatibleDC(screen);
+        bitmap = CreateCompatibleBitmap(screen, width, height);
+        ReleaseDC(nullptr, screen);
+        initial = SelectObject(dc, bitmap);
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- device contexts and bitmaps
+
+TEST(GdiDc, NewMemoryDcHasTheDocumentedDefaults) {
+    HDC screen = GetDC(nullptr);
+    ASSERT_NE(nullptr, screen);
+    for (HDC like : {static_cast<HDC>(nullptr), screen}) {
+        SCOPED_TRACE(like ? "compatible with the screen DC" : "compatible with NULL");
+        HDC dc = CreateCompatibleDC(like);
+        ASSERT_NE(nullptr, dc);
+        EXPECT_EQ(GetStockObject(BLACK_PEN), GetCurrentObject(dc, OBJ_PEN));
+        EXPECT_EQ(GetStockObject(WHITE_BRUSH), GetCurrentObject(dc, OBJ_BRUSH));
+        EXPECT_EQ(GetStockObject(SYSTEM_FONT), GetCurrentObject(dc, OBJ_FONT));
+        EXPECT_EQ(OPAQUE, GetBkMode(dc));
+        EXPECT_EQ(kWhite, GetBkColor(dc));
+        EXPECT_EQ(kBlack, GetTextColor(dc));
+
+        BITMAP initial = BitmapInfo(GetCurrentObject(dc, OBJ_BITMAP));
+        EXPECT_EQ(1, initial.bmWidth);
+        EXPECT_EQ(1, initial.bmHeight);
+        EXPECT_EQ(1, initial.bmBitsPixel);
+        EXPECT_EQ(1, initial.bmPlanes);
+
+        // A bitmap made from a DC that still holds its 1x1 monochrome bitmap is monochrome too.
+        HBITMAP mono = CreateCompatibleBitmap(dc, 10, 10);
+        ASSERT_NE(nullptr, mono);
+        BITMAP info = BitmapInfo(mono);
+        EXPECT_EQ(10, info.bmWidth);
+        EXPECT_EQ(1, info.bmBitsPixel);
+        EXPECT_TRUE(DeleteObject(mono));
+        EXPECT_TRUE(DeleteDC(dc));
+    }
+    ReleaseDC(nullptr, screen);
+}
+
+TEST(GdiDc, ScreenCompatibleBitmapIs32BitAndBlack) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 13, 7);
+    ReleaseDC(nullptr, screen);
+    ASSERT_NE(nullptr, bitmap);
+    BITMAP info = BitmapInfo(bitmap);
+    EXPECT_EQ(0, info.bmType);
+    EXPECT_EQ(13, info.bmWidth);
+    EXPECT_EQ(7, info.bmHeight);
+    EXPECT_EQ(13 * 4, info.bmWidthBytes);
+    EXPECT_EQ(1, info.bmPlanes);
+    EXPECT_EQ(32, info.bmBitsPixel);
+    EXPECT_EQ(nullptr, info.bmBits);
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ initial = SelectObject(dc, bitmap);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 13; ++x) ASSERT_EQ(kBlack, GetPixel(dc, x, y)) << x << "," << y;
+    SelectObject(dc, initial);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+}
+
+TEST(GdiDc, SelectObjectReturnsWhatItDisplaced) {
+    OwnDc own(4, 4);
+    ASSERT_NE(nullptr, own.initial);
+    EXPECT_EQ(1, BitmapInfo(own.initial).bmWidth);  // the DC's own 1x1 bitmap
+    EXPECT_EQ(own.bitmap, GetCurrentObject(own.dc, OBJ_BITMAP));
+
+    HBRUSH brush = CreateSolidBrush(kRed);
+    EXPECT_EQ(GetStockObject(WHITE_BRUSH), SelectObject(own.dc, brush));
+    EXPECT_EQ(brush, SelectObject(own.dc, GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(GetStockObject(BLACK_PEN), SelectObject(own.dc, GetStockObject(WHITE_PEN)));
+    EXPECT_EQ(GetStockObject(WHITE_PEN), GetCurrentObject(own.dc, OBJ_PEN));
+
+    // A bitmap can be in one DC at a time; the second DC is left as it was.
+    HDC other = CreateCompatibleDC(nullptr);
+    HGDIOBJ otherInitial = GetCurrentObject(other, OBJ_BITMAP);
+    EXPECT_EQ(nullptr, SelectObject(other, own.bitmap));
+    EXPECT_EQ(otherInitial, GetCurrentObject(other, OBJ_BITMAP));
+
+    EXPECT_EQ(own.bitmap, SelectObject(own.dc, own.initial));
+    EXPECT_EQ(own.initial, SelectObject(other, own.bitmap));  // free again, so it goes
+    EXPECT_EQ(own.bitmap, SelectObject(other, otherInitial));
+
+    DeleteDC(other);
+    DeleteDC(own.dc);
+    DeleteObject(own.bitmap);
+    DeleteObject(brush);
+}
+
+// ---------------------------------------------------------------- Rectangle
+
+TEST(GdiRectangle, PenRingAndBrushInsideForSmallRectangles) {
+    struct Case {
+        const char* name;
+        int left, top, right, bottom;
+        std::vector<std::string> picture;
+    };
+    const Case cases[] = {
+        {"1x1 draws nothing", 1, 1, 2, 2, {"......", "......", "......", "......", "......", "......"}},
+        {"2x2 is all pen", 1, 1, 3, 3, {"......", ".##...", ".##...", "......", "......", "......"}},
+        {"3x3 is a ring around one brush pixel", 1, 1, 4, 4,
+         {"......", ".###..", ".#o#..", ".###..", "......", "......"}},
+        {"4x3", 1, 1, 5, 4, {"......", ".####.", ".#oo#.", ".####.", "......", "......"}},
+        {"1 wide is one pen column", 1, 1, 2, 5, {"......", ".#....", ".#....", ".#....", ".#....", "......"}},
+        {"1 high is one pen row", 1, 1, 5, 2, {"......", ".####.", "......", "......", "......", "......"}},
+        {"zero width draws nothing", 2, 1, 2, 5, {"......", "......", "......", "......", "......", "......"}},
+        {"corners given the other way round", 5, 4, 1, 1,
+         {"......", ".####.", ".#oo#.", ".####.", "......", "......"}},
+        {"partly outside the surface", -2, -2, 3, 3,
+         {"oo#...", "oo#...", "###...", "......", "......", "......"}},
+    };
+    Canvas canvas(6, 6);
+    HBRUSH red = CreateSolidBrush(kRed);
+    HGDIOBJ previous = SelectObject(canvas.dc, red);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas.Fill(kBlue);
+        EXPECT_TRUE(Rectangle(canvas.dc, c.left, c.top, c.right, c.bottom));
+        EXPECT_EQ(c.picture, Picture(canvas));
+    }
+    SelectObject(canvas.dc, previous);
+    DeleteObject(red);
+}
+
+TEST(GdiRectangle, HollowBrushAndWhitePen) {
+    Canvas canvas(6, 6);
+    canvas.Fill(kBlue);
+    HGDIOBJ brush = SelectObject(canvas.dc, GetStockObject(NULL_BRUSH));
+    HGDIOBJ pen = SelectObject(canvas.dc, GetStockObject(WHITE_PEN));
+    EXPECT_TRUE(Rectangle(canvas.dc, 0, 0, 5, 5));
+    const std::vector<std::string> ring = {"wwwww.", "w...w.", "w...w.", "w...w.", "wwwww.", "......"};
+    EXPECT_EQ(ring, Picture(canvas));
+    SelectObject(canvas.dc, brush);
+    SelectObject(canvas.dc, pen);
+}
+
+TEST(GdiRectangle, FullBufferFillLeavesABlackOutline) {
+    const int w = 198, h = 268;
+    Canvas canvas(w, h);
+    canvas.Fill(kRed);
+    const COLORREF fill = RGB(0, 0, 255);
+    HBRUSH brush = CreateSolidBrush(fill);
+    HGDIOBJ previous = SelectObject(canvas.dc, brush);
+    EXPECT_TRUE(Rectangle(canvas.dc, 0, 0, w, h));
+    SelectObject(canvas.dc, previous);
+    DeleteObject(brush);
+
+    EXPECT_EQ(fill, canvas.At(1, 1));
+    EXPECT_EQ(fill, canvas.At(196, 266));
+    for (auto [x, y] : Points{{0, 5}, {5, 0}, {197, 5}, {5, 267}, {0, 0}, {197, 267}})
+        EXPECT_EQ(kBlack, canvas.At(x, y)) << x << "," << y;
+    int pen = 0, inside = 0, other = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+            COLORREF c = canvas.At(x, y);
+            if (edge && c == kBlack) ++pen;
+            else if (!edge && c == fill) ++inside;
+            else ++other;
+        }
+    EXPECT_EQ(928, pen);
+    EXPECT_EQ(196 * 266, inside);
+    EXPECT_EQ(0, other);
+}
+
+// ---------------------------------------------------------------- BitBlt
+
+TEST(GdiBitBlt, CopiesOnlyWhatLiesInsideBothSurfaces) {
+    struct Case {
+        const char* name;
+        int x, y, width, height, sourceX, sourceY;
+    };
+    const Case cases[] = {
+        {"wholly inside", 2, 3, 4, 3, 1, 2},
+        {"source past its right and bottom edges", 1, 1, 6, 6, 5, 4},
+        {"negative source origin", 3, 2, 5, 5, -3, -2},
+        {"destination past its left and top edges", -2, -3, 6, 6, 0, 0},
+        {"destination past its right and bottom edges", 7, 8, 6, 6, 1, 1},
+        {"source wholly outside", 0, 0, 4, 4, 20, 0},
+        {"destination wholly outside", 10, 0, 4, 4, 0, 0},
+        {"empty", 1, 1, 0, 3, 0, 0},
+    };
+    const int sw = 8, sh = 7, dw = 10, dh = 10;
+    Canvas source(sw, sh);
+    PaintPattern(source);
+    Canvas dest(dw, dh);
+    const COLORREF marker = RGB(1, 2, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dest.Fill(marker);
+        EXPECT_TRUE(BitBlt(dest.dc, c.x, c.y, c.width, c.height, source.dc, c.sourceX, c.sourceY, SRCCOPY));
+        for (int y = 0; y < dh; ++y)
+            for (int x = 0; x < dw; ++x) {
+                int fromX = x - c.x + c.sourceX, fromY = y - c.y + c.sourceY;
+                bool copied = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height && fromX >= 0 &&
+                              fromX < sw && fromY >= 0 && fromY < sh;
+                COLORREF want = copied ? PatternAt(fromX, fromY) : marker;
+                ASSERT_EQ(want, dest.At(x, y)) << "at " << x << "," << y;
+            }
+    }
+}
+
+TEST(GdiBitBlt, FromADeletedDcFailsAndLeavesTheDestination) {
+    OwnDc gone(4, 4);
+    Canvas dest(4, 4);
+    dest.Fill(kRed);
+    SelectObject(gone.dc, gone.initial);
+    ASSERT_TRUE(DeleteDC(gone.dc));
+    EXPECT_FALSE(BitBlt(dest.dc, 0, 0, 4, 4, gone.dc, 0, 0, SRCCOPY));
+    EXPECT_FALSE(BitBlt(gone.dc, 0, 0, 4, 4, dest.dc, 0, 0, SRCCOPY));
+    EXPECT_FALSE(BitBlt(dest.dc, 0, 0, 4, 4, nullptr, 0, 0, SRCCOPY));
+    for (COLORREF c : Snapshot(dest)) ASSERT_EQ(kRed, c);
+    DeleteObject(gone.bitmap);
+}
+
+// ---------------------------------------------------------------- SetPixel and GetPixel
+
+TEST(GdiPixel, ReadsBackExactlyWhatWasSet) {
+    Canvas canvas(3, 2);
+    const COLORREF colours[] = {RGB(1, 2, 3), RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(116, 255, 254)};
+    for (COLORREF c : colours) {
+        EXPECT_EQ(c, SetPixel(canvas.dc, 2, 1, c));
+        EXPECT_EQ(c, canvas.At(2, 1));
+    }
+    EXPECT_EQ(kBlack, canvas.At(1, 1));  // the neighbours are untouched
+    EXPECT_EQ(kBlack, canvas.At(2, 0));
+}
+
+TEST(GdiPixel, OutsideTheSurfaceNothingChanges) {
+    Canvas canvas(5, 4);
+    PaintPattern(canvas);
+    const std::vector<COLORREF> before = Snapshot(canvas);
+    for (auto [x, y] : Points{{-1, 0}, {0, -1}, {5, 0}, {0, 4}, {5, 4}, {-1000000, 3}, {2, 2000000000}}) {
+        SetPixel(canvas.dc, x, y, kWhite);
+        EXPECT_EQ(CLR_INVALID, GetPixel(canvas.dc, x, y)) << x << "," << y;
+    }
+    EXPECT_EQ(before, Snapshot(canvas));
+}
+
+// ---------------------------------------------------------------- the handle table
+
+TEST(GdiHandles, DeletedAndMadeUpHandlesFailHarmlessly) {
+    Canvas canvas(4, 4);
+    canvas.Fill(kRed);
+    HBRUSH gone = CreateSolidBrush(kBlue);
+    ASSERT_TRUE(DeleteObject(gone));
+    OwnDc goneDc(2, 2);
+    SelectObject(goneDc.dc, goneDc.initial);
+    ASSERT_TRUE(DeleteObject(goneDc.bitmap));
+    ASSERT_TRUE(DeleteDC(goneDc.dc));
+
+    EXPECT_FALSE(DeleteObject(gone));
+    EXPECT_FALSE(DeleteObject(goneDc.bitmap));
+    EXPECT_FALSE(DeleteDC(goneDc.dc));
+    EXPECT_FALSE(DeleteObject(nullptr));
+    EXPECT_FALSE(DeleteDC(nullptr));
+
+    const HGDIOBJ brush = GetCurrentObject(canvas.dc, OBJ_BRUSH);
+    const HGDIOBJ bitmap = GetCurrentObject(canvas.dc, OBJ_BITMAP);
+    for (HGDIOBJ bad : {static_cast<HGDIOBJ>(gone), static_cast<HGDIOBJ>(goneDc.bitmap), HGDIOBJ(nullptr),
+                        reinterpret_cast<HGDIOBJ>(uintptr_t(0x00fedc01))}) {
+        EXPECT_EQ(nullptr, SelectObject(canvas.dc, bad));
+        BITMAP info;
+        EXPECT_EQ(0, GetObjectA(bad, sizeof info, &info));
+    }
+    EXPECT_EQ(brush, GetCurrentObject(canvas.dc, OBJ_BRUSH));
+    EXPECT_EQ(bitmap, GetCurrentObject(canvas.dc, OBJ_BITMAP));
+
+    for (HDC bad : {goneDc.dc, HDC(nullptr), reinterpret_cast<HDC>(uintptr_t(0x00fedc01))}) {
+        EXPECT_EQ(nullptr, SelectObject(bad, GetStockObject(BLACK_BRUSH)));
+        EXPECT_FALSE(Rectangle(bad, 0, 0, 4, 4));
+        EXPECT_EQ(CLR_INVALID, GetPixel(bad, 0, 0));
+        EXPECT_EQ(CLR_INVALID, SetPixel(bad, 0, 0, kBlue));
+        EXPECT_EQ(nullptr, GetCurrentObject(bad, OBJ_BRUSH));
+        EXPECT_EQ(nullptr, CreateCompatibleBitmap(bad, 4, 4));
+        EXPECT_EQ(0, SetBkMode(bad, TRANSPARENT));
+        EXPECT_EQ(CLR_INVALID, SetTextColor(bad, kBlue));
+        EXPECT_FALSE(TextOutA(bad, 0, 0, "N", 1));
+    }
+    for (COLORREF c : Snapshot(canvas)) ASSERT_EQ(kRed, c);
+}
+
+TEST(GdiHandles, AnObjectDeletedWhileSelectedLivesUntilDeselected) {
+    Canvas canvas(4, 4);
+    HBRUSH brush = CreateSolidBrush(kRed);
+    HGDIOBJ previous = SelectObject(canvas.dc, brush);
+    EXPECT_TRUE(DeleteObject(brush));
+    EXPECT_EQ(brush, GetCurrentObject(canvas.dc, OBJ_BRUSH));
+    EXPECT_TRUE(Rectangle(canvas.dc, 0, 0, 3, 3));
+    EXPECT_EQ(kRed, canvas.At(1, 1));  // it still paints
+    EXPECT_EQ(brush, SelectObject(canvas.dc, previous));
+    EXPECT_FALSE(DeleteObject(brush));  // gone now
+    EXPECT_EQ(nullptr, SelectObject(canvas.dc, brush));
+
+    OwnDc own(3, 2);
+    SetPixel(own.dc, 2, 1, kBlue);
+    EXPECT_TRUE(DeleteObject(own.bitmap));
+    EXPECT_EQ(3, BitmapInfo(own.bitmap).bmWidth);
+    EXPECT_EQ(kBlue, GetPixel(own.dc, 2, 1));
+    EXPECT_EQ(own.bitmap, SelectObject(own.dc, own.initial));
+    BITMAP info;
+    EXPECT_EQ(0, GetObjectA(own.bitmap, sizeof info, &info));
+    EXPECT_TRUE(DeleteDC(own.dc));
+    EXPECT_FALSE(DeleteDC(own.dc));
+}
+
+TEST(GdiHandles, StockObjectsSurviveDeleteObject) {
+    const int stock[] = {WHITE_BRUSH, BLACK_BRUSH, NULL_BRUSH, WHITE_PEN, BLACK_PEN, SYSTEM_FONT};
+    for (int index : stock) {
+        HGDIOBJ object = GetStockObject(index);
+        ASSERT_NE(nullptr, object) << index;
+        EXPECT_TRUE(DeleteObject(object)) << index;
+        EXPECT_TRUE(DeleteObject(object)) << index;
+        EXPECT_EQ(object, GetStockObject(index)) << index;
+    }
+    // Still usable afterwards.
+    Canvas canvas(3, 3);
+    canvas.Fill(kRed);
+    HGDIOBJ brush = SelectObject(canvas.dc, GetStockObject(BLACK_BRUSH));
+    HGDIOBJ pen = SelectObject(canvas.dc, GetStockObject(WHITE_PEN));
+    ASSERT_NE(nullptr, brush);
+    ASSERT_NE(nullptr, pen);
+    EXPECT_TRUE(Rectangle(canvas.dc, 0, 0, 3, 3));
+    EXPECT_EQ(kBlack, canvas.At(1, 1));
+    EXPECT_EQ(kWhite, canvas.At(0, 0));
+    SelectObject(canvas.dc, brush);
+    SelectObject(canvas.dc, pen);
+    SIZE size{};
+    EXPECT_TRUE(GetTextExtentPoint32A(canvas.dc, "N", 1, &size));
+    EXPECT_GT(size.cx, 0);
+}
+
+// ---------------------------------------------------------------- text
+
+namespace {
+
+// The game's font on a canvas, transparent background, as the game sets it up.
+class GdiText : public ::testing::Test {
+protected:
+    static constexpr int kW = 200, kH = 40;
+    Canvas canvas{kW, kH};
+    HFONT font = nullptr;
+    HGDIOBJ previousFont = nullptr;
+
+    void SetUp() override {
+        font = CreateFontA(16, 16, 0, 0, 0, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           DEFAULT_QUALITY, DEFAULT_PITCH, "roman");
+        ASSERT_NE(nullptr, font);
+        previousFont = SelectObject(canvas.dc, font);
+        ASSERT_NE(nullptr, previousFont);
+        SetBkMode(canvas.dc, TRANSPARENT);
+    }
+    void TearDown() override {
+        SelectObject(canvas.dc, previousFont);
+        DeleteObject(font);
+    }
+
+    void Draw(const char* text, int count, COLORREF colour, int x = 4, int y = 4) {
+        SetTextColor(canvas.dc, colour);
+        ASSERT_TRUE(TextOutA(canvas.dc, x, y, text, count));
+    }
+
+    // The right-most column holding a pixel that is not `background` (-1 for none).
+    int InkRight(COLORREF background) const {
+        int right = -1;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (canvas.At(x, y) != background && x > right) right = x;
+        return right;
+    }
+};
+
+bool Between(int value, int a, int b) { return value >= std::min(a, b) && value <= std::max(a, b); }
+
+bool IsBlend(COLORREF c, COLORREF from, COLORREF to) {
+    return Between(GetRValue(c), GetRValue(from), GetRValue(to)) &&
+           Between(GetGValue(c), GetGValue(from), GetGValue(to)) &&
+           Between(GetBValue(c), GetBValue(from), GetBValue(to));
+}
+
+}  // namespace
+
+TEST_F(GdiText, GlyphsAreTheTextColourBlendedIntoTheBackground) {
+    const COLORREF ink = RGB(116, 255, 254), paper = RGB(200, 10, 60);
+    canvas.Fill(paper);
+    Draw("MOVES 0", 7, ink);
+    int exact = 0, blended = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            COLORREF c = canvas.At(x, y);
+            ASSERT_TRUE(IsBlend(c, paper, ink)) << "at " << x << "," << y << ": " << std::hex << c;
+            if (c == ink) ++exact;
+            else if (c != paper) ++blended;
+        }
+    EXPECT_GT(exact, 20);
+    EXPECT_GT(blended, 20);  // antialiased edges
+}
+
+TEST_F(GdiText, TransparentModeKeepsThePixelsBetweenStrokes) {
+    canvas.Fill(kBlack);
+    Draw("MOVES 0", 7, kWhite);
+    const std::vector<COLORREF> overBlack = Snapshot(canvas);
+    PaintPattern(canvas);
+    Draw("MOVES 0", 7, kWhite);
+    int inked = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            if (overBlack[y * kW + x] == kBlack) ASSERT_EQ(PatternAt(x, y), canvas.At(x, y)) << x << "," << y;
+            else ++inked;
+        }
+    EXPECT_GT(inked, 50);
+}
+
+TEST_F(GdiText, OpaqueModeFillsTheCellBoxWithTheBackgroundColour) {
+    SIZE size{};
+    ASSERT_TRUE(GetTextExtentPoint32A(canvas.dc, "NEW", 3, &size));
+    EXPECT_EQ(16, size.cy);
+    const int x0 = 10, y0 = 5;
+    for (int mode : {TRANSPARENT, OPAQUE}) {
+        SCOPED_TRACE(mode == OPAQUE ? "opaque" : "transparent");
+        canvas.Fill(kBlue);
+        SetBkMode(canvas.dc, mode);
+        Draw("NEW", 3, kBlack, x0, y0);
+        int blueInside = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                bool inside = x >= x0 && x < x0 + size.cx && y >= y0 && y < y0 + size.cy;
+                COLORREF c = canvas.At(x, y);
+                if (!inside) {
+                    ASSERT_EQ(kBlue, c) << x << "," << y;
+                } else if (c == kBlue) {
+                    ++blueInside;
+                } else if (mode == OPAQUE) {
+                    ASSERT_TRUE(IsBlend(c, kWhite, kBlack)) << x << "," << y;
+                }
+            }
+        if (mode == OPAQUE) EXPECT_EQ(0, blueInside);
+        else EXPECT_GT(blueInside, size.cx * size.cy / 2);
+    }
+}
+
+TEST_F(GdiText, EmptyTextDrawsNothingButSucceeds) {
+    for (int mode : {TRANSPARENT, OPAQUE}) {
+        SetBkMode(canvas.dc, mode);
+        PaintPattern(canvas);
+        const std::vector<COLORREF> before = Snapshot(canvas);
+        SetTextColor(canvas.dc, kRed);
+        EXPECT_TRUE(TextOutA(canvas.dc, 4, 4, "NEW", 0));
+        EXPECT_TRUE(TextOutA(canvas.dc, 4, 4, "", 0));
+        EXPECT_EQ(before, Snapshot(canvas));
+        EXPECT_EQ(kRed, GetTextColor(canvas.dc));  // the colour is set all the same
+    }
+    EXPECT_FALSE(TextOutA(canvas.dc, 4, 4, "NEW", -1));
+}
+
+TEST_F(GdiText, AZeroByteInsideTheCountIsDrawnAndTheTextGoesOn) {
+    // Each longer count reaches further right, in extent and in ink.
+    struct Step {
+        int count;
+        int extent;
+        int inkRight;
+    };
+    std::vector<Step> steps;
+    for (int count : {1, 2, 3}) {
+        canvas.Fill(kBlack);
+        Draw("N\0N", count, kWhite);
+        SIZE size{};
+        ASSERT_TRUE(GetTextExtentPoint32A(canvas.dc, "N\0N", count, &size));
+        steps.push_back({count, size.cx, InkRight(kBlack)});
+    }
+    ASSERT_GT(steps[0].inkRight, 0);
+    for (size_t i = 1; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].count);
+        EXPECT_GT(steps[i].extent, steps[i - 1].extent);
+        EXPECT_GT(steps[i].inkRight, steps[i - 1].inkRight);
+    }
+}
+
+TEST_F(GdiText, ASecondTextInAnotherColourShowsNoTraceOfTheFirst) {
+    canvas.Fill(kBlack);
+    Draw("NEW", 3, kRed, 4, 2);
+    const std::vector<COLORREF> first = Snapshot(canvas);
+    Draw("NEW", 3, RGB(0, 255, 0), 100, 20);
+    int green = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            COLORREF c = canvas.At(x, y);
+            if (x < 100) {
+                ASSERT_EQ(first[y * kW + x], c) << x << "," << y;  // the first text is as it was
+            } else {
+                ASSERT_EQ(0, GetRValue(c)) << x << "," << y;
+                ASSERT_EQ(0, GetBValue(c)) << x << "," << y;
+                if (GetGValue(c) == 255) ++green;
+            }
+        }
+    EXPECT_GT(green, 10);
+}
+
+TEST_F(GdiText, TheGameFontIsSixteenHighAndStretchedWide) {
+    SIZE counter{}, narrow{};
+    ASSERT_TRUE(GetTextExtentPoint32A(canvas.dc, "MOVES 0", 7, &counter));
+    EXPECT_EQ(16, counter.cy);
+    // Wine's font gives 150; another face of the same request lands close by.
+    EXPECT_GE(counter.cx, 130);
+    EXPECT_LE(counter.cx, 170);
+
+    HFONT natural = CreateFontA(16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "roman");
+    SelectObject(canvas.dc, natural);
+    ASSERT_TRUE(GetTextExtentPoint32A(canvas.dc, "MOVES 0", 7, &narrow));
+    EXPECT_EQ(16, narrow.cy);
+    EXPECT_LT(narrow.cx * 3 / 2, counter.cx);
+    SelectObject(canvas.dc, font);
+    DeleteObject(natural);
+
+    // The ink of "MOVES 0" drawn at the top-left lies inside its cell box.
+    canvas.Fill(kBlack);
+    Draw("MOVES 0", 7, kWhite, 16, 10);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (canvas.At(x, y) != kBlack) {
+                ASSERT_TRUE(x >= 16 && x < 16 + counter.cx && y >= 10 && y < 26) << x << "," << y;
+            }
+}
+
+TEST_F(GdiText, ModeAndColourSettersReturnThePreviousValues) {
+    EXPECT_EQ(TRANSPARENT, SetBkMode(canvas.dc, OPAQUE));
+    EXPECT_EQ(OPAQUE, GetBkMode(canvas.dc));
+    EXPECT_EQ(0, SetBkMode(canvas.dc, 7));  // not a mode: refused, nothing changes
+    EXPECT_EQ(OPAQUE, GetBkMode(canvas.dc));
+    EXPECT_EQ(kBlack, SetTextColor(canvas.dc, RGB(1, 2, 3)));
+    EXPECT_EQ(RGB(1, 2, 3), SetTextColor(canvas.dc, kRed));
+    EXPECT_EQ(kRed, GetTextColor(canvas.dc));
+}
+
+// ---------------------------------------------------------------- LoadImageA
+
+namespace {
+
+// The tile picture read by hand: a 24-bit, bottom-up, uncompressed BMP.
+bool ReadBmp24(const char* path, int* width, int* height, std::vector<COLORREF>* pixels) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    std::vector<unsigned char> bytes;
+    unsigned char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(file);
+    auto u32 = [&](size_t at) { return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24; };
+    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || (bytes[28] | bytes[29] << 8) != 24) return false;
+    const size_t offset = u32(10);
+    *width = u32(18);
+    *height = u32(22);
+    const size_t stride = (static_cast<size_t>(*width) * 3 + 3) / 4 * 4;
+    if (*width <= 0 || *height <= 0 || offset + stride * *height > bytes.size()) return false;
+    pixels->assign(static_cast<size_t>(*width) * *height, 0);
+    for (int y = 0; y < *height; ++y) {
+        const unsigned char* row = bytes.data() + offset + stride * (*height - 1 - y);
+        for (int x = 0; x < *width; ++x)
+            (*pixels)[static_cast<size_t>(y) * *width + x] = RGB(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(GdiImage, LoadsTheTilePictureAsA32BitBitmapWithTheFilesPixels) {
+    int width = 0, height = 0;
+    std::vector<COLORREF> expected;
+    ASSERT_TRUE(ReadBmp24("media/number.bmp", &width, &height, &expected)) << "run from the repository root";
+
+    HBITMAP picture = static_cast<HBITMAP>(LoadImageA(nullptr, "media/number.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    ASSERT_NE(nullptr, picture);
+    BITMAP info = BitmapInfo(picture);
+    EXPECT_EQ(512, info.bmWidth);
+    EXPECT_EQ(64, info.bmHeight);
+    EXPECT_EQ(32, info.bmBitsPixel);
+    ASSERT_EQ(width, info.bmWidth);
+    ASSERT_EQ(height, info.bmHeight);
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ initial = SelectObject(dc, picture);
+    ASSERT_NE(nullptr, initial);
+    int wrong = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (GetPixel(dc, x, y) != expected[static_cast<size_t>(y) * width + x] && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y;
+    EXPECT_EQ(0, wrong);
+    SelectObject(dc, initial);
+    DeleteDC(dc);
+    EXPECT_TRUE(DeleteObject(picture));
+}
+
+TEST(GdiImage, AMissingOrNonBitmapFileGivesNull) {
+    for (const char* path : {"media/no-such-picture.bmp", "media/clic.wav", "media"}) {
+        EXPECT_EQ(nullptr, LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)) << path;
+    }
+}
+
+// ---------------------------------------------------------------- what only our own platform can show
+#ifndef _WIN32
+
+#include "internal.h"
+
+namespace {
+
+struct WindowSink {
+    host::Pixels client;
+    int changes = 0;
+    static void Changed(void* context) { ++static_cast<WindowSink*>(context)->changes; }
+};
+
+}  // namespace
+
+TEST(GdiPlatform, LiveObjectsAreCountedUntilTheyReallyGo) {
+    const size_t base = platform::LiveGdiObjects();
+    GetStockObject(WHITE_BRUSH);
+    GetStockObject(SYSTEM_FONT);
+    EXPECT_EQ(base, platform::LiveGdiObjects());
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 4, 4);
+    HBRUSH brush = CreateSolidBrush(kRed);
+    HFONT font = CreateFontA(16, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "roman");
+    EXPECT_EQ(base + 4, platform::LiveGdiObjects());
+    SelectObject(dc, bitmap);
+    SelectObject(dc, brush);
+    SelectObject(dc, font);
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_TRUE(DeleteObject(brush));
+    EXPECT_TRUE(DeleteObject(font));
+    EXPECT_EQ(base + 4, platform::LiveGdiObjects());  // all still selected
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    EXPECT_EQ(base + 3, platform::LiveGdiObjects());
+    EXPECT_TRUE(DeleteDC(dc));  // lets go of the bitmap and the font
+    EXPECT_EQ(base, platform::LiveGdiObjects());
+    EXPECT_FALSE(DeleteDC(dc));
+    EXPECT_EQ(base, platform::LiveGdiObjects());
+
+    HANDLE picture = LoadImageA(nullptr, "media/number.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+    ASSERT_NE(nullptr, picture);
+    EXPECT_EQ(base + 1, platform::LiveGdiObjects());
+    DeleteObject(picture);
+    EXPECT_EQ(nullptr, LoadImageA(nullptr, "media/no-such-picture.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    EXPECT_EQ(base, platform::LiveGdiObjects());
+}
+
+TEST(GdiPlatform, ReusedSlotsDoNotReviveOldHandles) {
+    HBRUSH first = CreateSolidBrush(kRed);
+    ASSERT_TRUE(DeleteObject(first));
+    HBRUSH second = CreateSolidBrush(kBlue);  // likely in the same slot
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(DeleteObject(first));
+    EXPECT_TRUE(DeleteObject(second));
+}
+
+TEST(GdiPlatform, RefusesPicturesLargerThan64MiBBeforeDecoding) {
+    struct Header {
+        const char* name;
+        int32_t width, height;
+    };
+    const std::string path = ::testing::TempDir() + "vorlani-huge.bmp";
+    const size_t base = platform::LiveGdiObjects();
+    for (Header h : {Header{"100000 square", 100000, 100000}, Header{"top-down", 100000, -100000},
+                     Header{"just past the limit", 4097, 4096}}) {
+        SCOPED_TRACE(h.name);
+        unsigned char bmp[54] = {'B', 'M'};
+        auto put32 = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<unsigned char>(v >> (8 * i));
+        };
+        put32(2, 54);
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, static_cast<uint32_t>(h.width));
+        put32(22, static_cast<uint32_t>(h.height));
+        bmp[26] = 1;
+        bmp[28] = 24;
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(nullptr, file);
+        std::fwrite(bmp, 1, sizeof bmp, file);
+        std::fclose(file);
+        EXPECT_EQ(nullptr, LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    }
+    std::remove(path.c_str());
+    EXPECT_EQ(base, platform::LiveGdiObjects());
+}
+
+TEST(GdiPlatform, RomanIsASerifFace) {
+    struct Case {
+        const char* face;
+        const char* want;  // a word the resolved family holds
+        const char* notWant;
+    };
+    for (Case c : {Case{"roman", "Serif", "Sans"}, Case{"Times New Roman", "Serif", "Sans"},
+                   Case{"DejaVu Sans Mono", "Mono", nullptr}, Case{"No Such Face", "Sans", nullptr}}) {
+        HFONT font = CreateFontA(16, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, c.face);
+        std::string family = platform::GdiFontFamily(font);
+        EXPECT_NE(std::string::npos, family.find(c.want)) << c.face << " -> " << family;
+        if (c.notWant) {
+            EXPECT_EQ(std::string::npos, family.find(c.notWant)) << c.face << " -> " << family;
+        }
+        DeleteObject(font);
+    }
+}
+
+TEST(GdiPlatform, WindowDcDrawsOnTheClientAndReportsEachChange) {
+    WindowSink window;
+    window.client.width = 6;
+    window.client.height = 5;
+    window.client.data.assign(30, 0);
+    HDC dc = platform::CreateWindowDC(&window.client, &WindowSink::Changed, &window);
+    ASSERT_NE(nullptr, dc);
+    Canvas source(6, 5);
+    source.Fill(kBlue);
+
+    struct Step {
+        const char* name;
+        bool writes;
+        std::function<void()> run;
+    };
+    // Pixels of the client are 0x00RRGGBB.
+    const Step steps[] = {
+        {"BitBlt", true,
+         [&] {
+             EXPECT_TRUE(BitBlt(dc, 0, 0, 6, 5, source.dc, 0, 0, SRCCOPY));
+             EXPECT_EQ(0x0000FFu, window.client.data[4]);
+         }},
+        {"Rectangle", true,
+         [&] {
+             EXPECT_TRUE(Rectangle(dc, 0, 0, 3, 3));
+             EXPECT_EQ(0x000000u, window.client.data[0]);
+             EXPECT_EQ(0xFFFFFFu, window.client.data[6 + 1]);
+         }},
+        {"SetPixel", true,
+         [&] {
+             SetPixel(dc, 5, 4, kRed);
+             EXPECT_EQ(0xFF0000u, window.client.data[4 * 6 + 5]);
+         }},
+        {"TextOutA", true, [&] { EXPECT_TRUE(TextOutA(dc, 0, 0, "N", 1)); }},
+        {"SetPixel outside", false, [&] { SetPixel(dc, 6, 0, kRed); }},
+        {"BitBlt of nothing", false, [&] { EXPECT_TRUE(BitBlt(dc, 6, 0, 2, 2, source.dc, 0, 0, SRCCOPY)); }},
+        {"GetPixel", false, [&] { GetPixel(dc, 1, 1); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        int before = window.changes;
+        s.run();
+        EXPECT_EQ(before + (s.writes ? 1 : 0), window.changes);
+    }
+
+    // A window DC takes no bitmap, and makes 32-bit ones.
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 2, 2);
+    EXPECT_EQ(32, BitmapInfo(bitmap).bmBitsPixel);
+    EXPECT_EQ(nullptr, SelectObject(dc, bitmap));
+    DeleteObject(bitmap);
+
+    platform::DestroyWindowDC(dc);
+    EXPECT_EQ(CLR_INVALID, GetPixel(dc, 0, 0));
+    EXPECT_FALSE(BitBlt(dc, 0, 0, 1, 1, source.dc, 0, 0, SRCCOPY));
+}
+
+TEST(GdiPlatform, ScreenDcHasNoPixelsButDrawingOnItSucceeds) {
+    HDC screen = platform::CreateWindowDC(nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, screen);
+    EXPECT_TRUE(Rectangle(screen, 0, 0, 10, 10));
+    EXPECT_TRUE(TextOutA(screen, 0, 0, "N", 1));
+    EXPECT_EQ(CLR_INVALID, GetPixel(screen, 0, 0));
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 3, 3);
+    EXPECT_EQ(32, BitmapInfo(bitmap).bmBitsPixel);
+    DeleteObject(bitmap);
+    platform::DestroyWindowDC(screen);
+    EXPECT_FALSE(Rectangle(screen, 0, 0, 10, 10));
+}
+
+#endif

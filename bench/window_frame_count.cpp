@@ -1,0 +1,65 @@
+// Frame counter for the window benchmark, linked into a benchmark-only copy
+// of the program with the linker's --wrap, so the game's own sources stay as
+// they ship:
+//   --wrap=_Z11RenderFramev   every frame passes through here first
+//   --wrap=_Z8Shutdownv       the end sequence writes the count
+//
+// VORLANI_FRAMES names the file the count goes to (standard error if unset).
+// VORLANI_FRAME_WINDOW="FROM,TO" (milliseconds after the first frame) also
+// counts the frames that start inside that span, so a benchmark can match
+// the span over which it measured CPU time.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" void __real__Z11RenderFramev();
+extern "C" void __real__Z8Shutdownv();
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long totalFrames;
+long long windowFrames;
+Clock::time_point firstFrame;
+Clock::time_point lastFrame;
+Clock::time_point windowFrom;
+Clock::time_point windowTo;
+bool haveWindow;
+
+void StartCounting(Clock::time_point now) {
+    firstFrame = now;
+    const char* span = std::getenv("VORLANI_FRAME_WINDOW");
+    long from = 0, to = 0;
+    if (span && std::sscanf(span, "%ld,%ld", &from, &to) == 2 && to > from) {
+        windowFrom = now + std::chrono::milliseconds(from);
+        windowTo = now + std::chrono::milliseconds(to);
+        haveWindow = true;
+    }
+}
+
+}  // namespace
+
+extern "C" void __wrap__Z11RenderFramev() {
+    Clock::time_point now = Clock::now();
+    if (totalFrames == 0) StartCounting(now);
+    ++totalFrames;
+    lastFrame = now;
+    if (haveWindow && now >= windowFrom && now < windowTo) ++windowFrames;
+    __real__Z11RenderFramev();
+}
+
+extern "C" void __wrap__Z8Shutdownv() {
+    __real__Z8Shutdownv();
+    // Shutdown runs once more when the tile picture is missing; the last
+    // call writes the final count.
+    long long spanMs = totalFrames
+        ? std::chrono::duration_cast<std::chrono::milliseconds>(lastFrame - firstFrame).count()
+        : 0;
+    const char* path = std::getenv("VORLANI_FRAMES");
+    FILE* out = path ? std::fopen(path, "w") : stderr;
+    if (!out) return;
+    std::fprintf(out, "frames %lld window %lld span_ms %lld\n", totalFrames,
+                 haveWindow ? windowFrames : -1, spanMs);
+    if (out != stderr) std::fclose(out);
+}

@@ -1,0 +1,175 @@
+# Packages for players, made with `cmake --install` and CPack.
+#
+#   Linux:   a Debian game's layout and a .deb      (cpack -G DEB, in the native build)
+#   Windows: Vorlani.exe and media/ in one folder, as a .zip (cpack -G ZIP, in the MinGW build)
+#
+# The game reads media/ relative to its working directory, so on Linux the
+# program itself is private (lib/games/vorlani/) and what players start is a
+# small launcher in games/ that changes to the data folder first:
+#
+#   <prefix>/games/vorlani                       launcher (sh), on PATH on Debian
+#   <prefix>/lib/games/vorlani/vorlani           the program
+#   <prefix>/share/games/vorlani/media/          number.bmp, clic.wav, won.wav
+#   <prefix>/share/applications/vorlani.desktop  desktop entry
+#   <prefix>/share/icons/hicolor/NxN/apps/vorlani.png
+#   <prefix>/share/man/man6/vorlani.6.gz
+#   <prefix>/share/doc/vorlani/copyright, changelog.Debian.gz
+#
+# The package installs under /usr; `cmake --install` uses CMAKE_INSTALL_PREFIX.
+# The launcher is written at install time, so it names the folders of the
+# prefix actually installed to.
+#
+# With -DVORLANI_PACKAGE_TESTS=ON the tests build the package and try it: the
+# .deb's contents, lintian, and installing it here, playing it through its
+# launcher and removing it again; the .zip unpacked and played under Wine.
+
+option(VORLANI_PACKAGE_TESTS "Build the packages in the tests and install and play them" OFF)
+
+set(VORLANI_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+# What the game reads at run time, and nothing else from media/.
+set(VORLANI_MEDIA
+  ${PROJECT_SOURCE_DIR}/media/number.bmp
+  ${PROJECT_SOURCE_DIR}/media/clic.wav
+  ${PROJECT_SOURCE_DIR}/media/won.wav)
+set(VORLANI_MAINTAINER "Vorlani maintainers <maintainers@users.noreply.c-seed-d46be437.example>")
+
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Vorlani developers")
+set(CPACK_PACKAGE_CONTACT "${VORLANI_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "3 by 3 sliding-tile puzzle")
+set(CPACK_PACKAGE_DESCRIPTION "Eight numbered tiles and one blank on a 3 by 3 board, dealt in a
+random order. Press a tile next to the blank with the mouse and it slides
+into the blank. Put the tiles in the order 1 to 8 with the blank last to
+win; NEW deals again. A counter shows the moves, a click sounds for every
+move and a short tune for a win.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+
+if(WIN32)
+  # Vorlani-<version>-win32/ holding Vorlani.exe, media/ and README.txt:
+  # unpack, then double-click the exe (Windows starts it in its own folder).
+  install(TARGETS Vorlani RUNTIME DESTINATION .)
+  install(FILES ${VORLANI_MEDIA} DESTINATION media)
+  install(FILES ${VORLANI_PACKAGING_DIR}/README.txt DESTINATION .)
+
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME Vorlani)
+  set(CPACK_PACKAGE_FILE_NAME Vorlani-${PROJECT_VERSION}-win32)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(VORLANI_ZIP ${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}.zip)
+  include(CPack)
+
+  if(VORLANI_PACKAGE_TESTS)
+    add_test(NAME package_zip
+      COMMAND ${CMAKE_CPACK_COMMAND} -G ZIP --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(package_zip PROPERTIES FIXTURES_SETUP vorlani_zip TIMEOUT 300)
+    add_test(NAME zip_plays_under_wine
+      COMMAND ${VORLANI_PACKAGING_DIR}/test-zip ${VORLANI_ZIP} ${CMAKE_BINARY_DIR}/wineprefix)
+    # The Wine prefix and its lock come from tests/CMakeLists.txt.
+    set_tests_properties(zip_plays_under_wine PROPERTIES
+      FIXTURES_REQUIRED "vorlani_zip;wine" RESOURCE_LOCK wine TIMEOUT 300)
+  endif()
+  return()
+endif()
+
+include(GNUInstallDirs)
+set(VORLANI_INSTALL_GAMESDIR games CACHE STRING
+  "Where the launcher goes, relative to the prefix (Debian: /usr/games)")
+set(VORLANI_INSTALL_GAMELIBDIR lib/games/vorlani CACHE STRING
+  "Where the program goes, relative to the prefix (Debian: /usr/lib/games/vorlani)")
+set(VORLANI_INSTALL_GAMEDATADIR ${CMAKE_INSTALL_DATAROOTDIR}/games/vorlani CACHE STRING
+  "Where media/ goes, relative to the prefix (Debian: /usr/share/games/vorlani)")
+
+install(TARGETS vorlani RUNTIME DESTINATION ${VORLANI_INSTALL_GAMELIBDIR})
+# Debian builds its programs with full RELRO; so does ours.
+target_link_options(vorlani PRIVATE LINKER:-z,relro,-z,now)
+install(FILES ${VORLANI_MEDIA} DESTINATION ${VORLANI_INSTALL_GAMEDATADIR}/media)
+
+# The launcher, from packaging/vorlani.in with the install-time prefix (CPack
+# installs with the package's prefix, /usr).
+install(CODE "
+  set(VORLANI_DATA_DIR \"\${CMAKE_INSTALL_PREFIX}/${VORLANI_INSTALL_GAMEDATADIR}\")
+  set(VORLANI_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${VORLANI_INSTALL_GAMELIBDIR}/vorlani\")
+  configure_file(\"${VORLANI_PACKAGING_DIR}/vorlani.in\" \"${CMAKE_BINARY_DIR}/packaging/launcher/vorlani\" @ONLY)
+  file(INSTALL \"${CMAKE_BINARY_DIR}/packaging/launcher/vorlani\"
+       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${VORLANI_INSTALL_GAMESDIR}\"
+       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+")
+
+install(FILES ${VORLANI_PACKAGING_DIR}/vorlani.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+foreach(size 48 64 128)
+  install(FILES ${VORLANI_PACKAGING_DIR}/icons/vorlani-${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps RENAME vorlani.png)
+endforeach()
+
+# The manual page and the Debian changelog go in compressed, as Debian wants
+# them, with no name or time stamp in the gzip header.
+set(VORLANI_DEB_RELEASE 1)
+set(VORLANI_DEB_VERSION ${PROJECT_VERSION}-${VORLANI_DEB_RELEASE})
+configure_file(${VORLANI_PACKAGING_DIR}/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog.Debian @ONLY)
+set(VORLANI_GZIP_DOCS)
+foreach(pair "${VORLANI_PACKAGING_DIR}/vorlani.6|vorlani.6.gz"
+             "${CMAKE_BINARY_DIR}/packaging/changelog.Debian|changelog.Debian.gz")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 from)
+  list(GET pair 1 to)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/${to}
+    COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${from} ${CMAKE_BINARY_DIR}/packaging/${to}
+    DEPENDS ${from} VERBATIM)
+  list(APPEND VORLANI_GZIP_DOCS ${CMAKE_BINARY_DIR}/packaging/${to})
+endforeach()
+add_custom_target(vorlani_package_docs ALL DEPENDS ${VORLANI_GZIP_DOCS})
+install(FILES ${CMAKE_BINARY_DIR}/packaging/vorlani.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${VORLANI_PACKAGING_DIR}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+find_program(VORLANI_DPKG dpkg)
+if(VORLANI_DPKG)
+  execute_process(COMMAND ${VORLANI_DPKG} --print-architecture
+    OUTPUT_VARIABLE VORLANI_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE)
+else()
+  set(VORLANI_DEB_ARCH amd64)
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vorlani)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_PACKAGE_NAME vorlani)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${VORLANI_DEB_RELEASE})
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VORLANI_DEB_ARCH})
+set(CPACK_DEBIAN_FILE_NAME vorlani_${VORLANI_DEB_VERSION}_${VORLANI_DEB_ARCH}.deb)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VORLANI_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Depends: what the program links (SDL2, FreeType, fontconfig and the C/C++
+# runtime), as dpkg-shlibdeps finds it.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(VORLANI_DEB ${CPACK_PACKAGE_DIRECTORY}/${CPACK_DEBIAN_FILE_NAME})
+include(CPack)
+
+if(VORLANI_PACKAGE_TESTS)
+  add_test(NAME package_deb
+    COMMAND ${CMAKE_CPACK_COMMAND} -G DEB --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(package_deb PROPERTIES FIXTURES_SETUP vorlani_deb TIMEOUT 300)
+
+  add_test(NAME install_prefix_plays COMMAND ${VORLANI_PACKAGING_DIR}/test-install ${CMAKE_BINARY_DIR})
+  set_tests_properties(install_prefix_plays PROPERTIES TIMEOUT 300)
+
+  add_test(NAME deb_contents
+    COMMAND python3 ${VORLANI_PACKAGING_DIR}/check-deb.py ${VORLANI_DEB} ${PROJECT_SOURCE_DIR})
+  add_test(NAME deb_lintian COMMAND ${VORLANI_PACKAGING_DIR}/test-lintian ${VORLANI_DEB})
+  # Installs the package on this machine (root only; skipped otherwise), plays
+  # it through /usr/games/vorlani and purges it again.
+  add_test(NAME deb_install_play_remove COMMAND ${VORLANI_PACKAGING_DIR}/test-deb-install ${VORLANI_DEB})
+  set_tests_properties(deb_contents deb_lintian deb_install_play_remove PROPERTIES
+    FIXTURES_REQUIRED vorlani_deb)
+  set_tests_properties(deb_lintian PROPERTIES TIMEOUT 900)
+  set_tests_properties(deb_install_play_remove PROPERTIES
+    TIMEOUT 600 SKIP_RETURN_CODE 77 RESOURCE_LOCK dpkg)
+endif()

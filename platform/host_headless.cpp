@@ -1,0 +1,240 @@
+// The headless host: a machine in memory for tests. Its clock moves only when
+// a test sets it or the program sleeps; its input is what the test queues.
+#include <SDL.h>
+
+#include <deque>
+#include <utility>
+
+#include "headless.h"
+#include "internal.h"
+
+namespace {
+
+struct HostWindow {
+    headless::WindowInfo info;
+    host::Pixels screen;  // last presented
+};
+
+struct Machine {
+    int screenW = 1024, screenH = 768;
+    uint32_t clock = 0;
+    std::deque<host::Event> events;
+    bool down[256] = {};
+    int pointerX = 0, pointerY = 0;
+    std::vector<HostWindow> windows;  // id = index + 1
+    int presents = 0;
+    int sleeps = 0;
+    uint64_t slept = 0;
+    std::vector<headless::SoundCall> sounds;
+    std::function<void()> onPresent, onWait;
+    bool woken = false;
+};
+
+Machine& M() {
+    static Machine machine;
+    return machine;
+}
+
+std::vector<void (*)()>& ResetListeners() {
+    static std::vector<void (*)()> listeners;
+    return listeners;
+}
+
+HostWindow* Window(int id) {
+    Machine& m = M();
+    if (id < 1 || static_cast<size_t>(id) > m.windows.size()) return nullptr;
+    return &m.windows[static_cast<size_t>(id) - 1];
+}
+
+int Newest() { return static_cast<int>(M().windows.size()); }
+
+int Buttons() {
+    Machine& m = M();
+    return (m.down[VK_LBUTTON] ? MK_LBUTTON : 0) | (m.down[VK_RBUTTON] ? MK_RBUTTON : 0) |
+           (m.down[VK_MBUTTON] ? MK_MBUTTON : 0);
+}
+
+void Queue(host::EventKind kind, int key) {
+    Machine& m = M();
+    host::Event e{kind, Newest(), m.pointerX, m.pointerY, key, Buttons()};
+    m.events.push_back(e);
+}
+
+bool ValidKey(int key) { return key >= 0 && key < 256; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- host.h
+
+namespace host {
+
+bool Open(std::string*) { return true; }
+
+void ScreenSize(int* width, int* height) {
+    *width = M().screenW;
+    *height = M().screenH;
+}
+
+int CreateWindow(const char* caption, int clientX, int clientY, int clientW, int clientH) {
+    Machine& m = M();
+    HostWindow w;
+    w.info = headless::WindowInfo{caption ? caption : "", clientX, clientY, clientW, clientH, false, false};
+    m.windows.push_back(std::move(w));
+    return Newest();
+}
+
+void ShowWindow(int window, bool show) {
+    if (HostWindow* w = Window(window)) w->info.shown = w->info.shown || show;
+}
+
+void DestroyWindow(int window) {
+    if (HostWindow* w = Window(window)) w->info.destroyed = true;
+}
+
+void Present(int window, const Pixels& client) {
+    HostWindow* w = Window(window);
+    if (!w || w->info.destroyed) return;
+    w->screen = client;
+    ++M().presents;
+    if (M().onPresent) {
+        std::function<void()> hook = M().onPresent;  // the hook may replace itself
+        hook();
+    }
+}
+
+bool PollEvent(Event* event) {
+    Machine& m = M();
+    if (m.events.empty()) return false;
+    *event = m.events.front();
+    m.events.pop_front();
+    return true;
+}
+
+void WaitEvent(uint32_t) {
+    Machine& m = M();
+    m.woken = false;
+    if (m.onWait) {
+        std::function<void()> hook = m.onWait;
+        hook();
+    }
+    if (m.events.empty() && !m.woken) throw headless::WouldBlock();
+}
+
+void Wake() { M().woken = true; }
+
+void OnReset(void (*listener)()) { ResetListeners().push_back(listener); }
+
+bool KeyDown(int virtualKey) { return ValidKey(virtualKey) && M().down[virtualKey]; }
+
+uint32_t Milliseconds() { return M().clock; }
+
+void Sleep(uint32_t milliseconds) {
+    Machine& m = M();
+    ++m.sleeps;
+    m.slept += milliseconds;
+    m.clock += milliseconds;
+}
+
+void PlaySound(const char* name, uint32_t flags, std::shared_ptr<const Sound> sound) {
+    M().sounds.push_back(headless::SoundCall{name ? name : "", flags, sound != nullptr});
+}
+
+void Exit(unsigned code) { throw headless::ProcessExit{code}; }
+
+}  // namespace host
+
+// ---------------------------------------------------------------- headless.h
+
+namespace headless {
+
+void Reset() {
+    for (void (*listener)() : ResetListeners()) listener();
+    M() = Machine();
+}
+
+void SetScreenSize(int width, int height) {
+    M().screenW = width;
+    M().screenH = height;
+}
+
+void SetClock(uint32_t milliseconds) { M().clock = milliseconds; }
+uint32_t Clock() { return M().clock; }
+
+void MoveMouse(int x, int y) {
+    M().pointerX = x;
+    M().pointerY = y;
+    Queue(host::EventKind::MouseMove, 0);
+}
+
+void PressButton(int virtualKey) {
+    if (!ValidKey(virtualKey)) return;
+    M().down[virtualKey] = true;
+    Queue(host::EventKind::ButtonDown, virtualKey);
+}
+
+void ReleaseButton(int virtualKey) {
+    if (!ValidKey(virtualKey)) return;
+    M().down[virtualKey] = false;
+    Queue(host::EventKind::ButtonUp, virtualKey);
+}
+
+void PressButtonOutside(int virtualKey) {
+    if (ValidKey(virtualKey)) M().down[virtualKey] = true;
+}
+
+void ReleaseButtonOutside(int virtualKey) {
+    if (ValidKey(virtualKey)) M().down[virtualKey] = false;
+}
+
+void PressKey(int virtualKey) {
+    if (!ValidKey(virtualKey)) return;
+    M().down[virtualKey] = true;
+    Queue(host::EventKind::KeyDown, virtualKey);
+}
+
+void ReleaseKey(int virtualKey) {
+    if (!ValidKey(virtualKey)) return;
+    M().down[virtualKey] = false;
+    Queue(host::EventKind::KeyUp, virtualKey);
+}
+
+void RequestClose() { Queue(host::EventKind::Close, 0); }
+
+int SleepCalls() { return M().sleeps; }
+uint64_t SleptMilliseconds() { return M().slept; }
+
+const std::vector<SoundCall>& Sounds() { return M().sounds; }
+void ClearSounds() { M().sounds.clear(); }
+
+std::vector<WindowInfo> Windows() {
+    std::vector<WindowInfo> list;
+    for (const HostWindow& w : M().windows) list.push_back(w.info);
+    return list;
+}
+
+host::Pixels Screen() {
+    HostWindow* w = Window(Newest());
+    return w ? w->screen : host::Pixels{};
+}
+
+int PresentCount() { return M().presents; }
+
+bool SaveScreen(const std::string& path) {
+    host::Pixels pixels = Screen();
+    if (pixels.width <= 0 || pixels.height <= 0 ||
+        pixels.data.size() < static_cast<size_t>(pixels.width) * pixels.height)
+        return false;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data.data(), pixels.width, pixels.height, 32,
+                                                              pixels.width * 4, SDL_PIXELFORMAT_RGB888);
+    if (!surface) return false;
+    bool ok = SDL_SaveBMP(surface, path.c_str()) == 0;
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+void OnPresent(std::function<void()> hook) { M().onPresent = std::move(hook); }
+void OnWait(std::function<void()> hook) { M().onWait = std::move(hook); }
+
+size_t LiveGdiObjects() { return platform::LiveGdiObjects(); }
+
+}  // namespace headless

@@ -1,0 +1,303 @@
+// The SDL2 host: a real window per top-level window, the mouse and keyboard,
+// the audio device, and the program's entry.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+#include "internal.h"
+
+namespace {
+
+struct HostWindow {
+    SDL_Window* window = nullptr;
+    int width = 0, height = 0;
+};
+
+struct Sdl {
+    std::unordered_map<int, HostWindow> windows;
+    std::unordered_map<Uint32, int> bySdlId;
+    int nextId = 1;
+    int newest = 0;
+    bool audioTried = false;
+    SDL_AudioDeviceID audio = 0;
+};
+
+Sdl& S() {
+    static Sdl sdl;
+    return sdl;
+}
+
+// Virtual-key codes for the keys a player may touch; anything else gets a
+// stable code of its own above the named ones.
+int VirtualKey(SDL_Keycode key) {
+    if (key >= 'a' && key <= 'z') return key - 'a' + 'A';
+    if (key >= '0' && key <= '9') return key;
+    switch (key) {
+        case SDLK_SPACE: return VK_SPACE;
+        case SDLK_ESCAPE: return VK_ESCAPE;
+        case SDLK_RETURN: return VK_RETURN;
+        case SDLK_BACKSPACE: return VK_BACK;
+        case SDLK_TAB: return VK_TAB;
+        case SDLK_DELETE: return VK_DELETE;
+        case SDLK_LEFT: return VK_LEFT;
+        case SDLK_UP: return VK_UP;
+        case SDLK_RIGHT: return VK_RIGHT;
+        case SDLK_DOWN: return VK_DOWN;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return VK_SHIFT;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return VK_CONTROL;
+        case SDLK_LALT:
+        case SDLK_RALT: return VK_MENU;
+        default: break;
+    }
+    if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + (key - SDLK_F1);
+    return 0x88 + static_cast<int>(SDL_GetScancodeFromKey(key) % 0x10);  // unassigned codes
+}
+
+SDL_Scancode ScancodeOf(int virtualKey) {
+    if (virtualKey >= 'A' && virtualKey <= 'Z') return SDL_GetScancodeFromKey(virtualKey - 'A' + 'a');
+    if (virtualKey >= '0' && virtualKey <= '9') return SDL_GetScancodeFromKey(virtualKey);
+    switch (virtualKey) {
+        case VK_SPACE: return SDL_SCANCODE_SPACE;
+        case VK_ESCAPE: return SDL_SCANCODE_ESCAPE;
+        case VK_RETURN: return SDL_SCANCODE_RETURN;
+        case VK_BACK: return SDL_SCANCODE_BACKSPACE;
+        case VK_TAB: return SDL_SCANCODE_TAB;
+        case VK_DELETE: return SDL_SCANCODE_DELETE;
+        case VK_LEFT: return SDL_SCANCODE_LEFT;
+        case VK_UP: return SDL_SCANCODE_UP;
+        case VK_RIGHT: return SDL_SCANCODE_RIGHT;
+        case VK_DOWN: return SDL_SCANCODE_DOWN;
+        case VK_SHIFT: return SDL_SCANCODE_LSHIFT;
+        case VK_CONTROL: return SDL_SCANCODE_LCTRL;
+        case VK_MENU: return SDL_SCANCODE_LALT;
+        default: break;
+    }
+    if (virtualKey >= VK_F1 && virtualKey < VK_F1 + 12) return static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + virtualKey - VK_F1);
+    return SDL_SCANCODE_UNKNOWN;
+}
+
+int ButtonKey(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return VK_LBUTTON;
+        case SDL_BUTTON_RIGHT: return VK_RBUTTON;
+        case SDL_BUTTON_MIDDLE: return VK_MBUTTON;
+        default: return 0;
+    }
+}
+
+int ButtonFlags(Uint32 mask) {
+    return ((mask & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0) | ((mask & SDL_BUTTON_RMASK) ? MK_RBUTTON : 0) |
+           ((mask & SDL_BUTTON_MMASK) ? MK_MBUTTON : 0);
+}
+
+int WindowOf(Uint32 sdlId) {
+    auto it = S().bySdlId.find(sdlId);
+    return it == S().bySdlId.end() ? 0 : it->second;
+}
+
+// One SDL event as ours; false for events the program doesn't see.
+bool Convert(const SDL_Event& in, host::Event* out) {
+    *out = host::Event{};
+    switch (in.type) {
+        case SDL_MOUSEMOTION:
+            out->kind = host::EventKind::MouseMove;
+            out->window = WindowOf(in.motion.windowID);
+            out->x = in.motion.x;
+            out->y = in.motion.y;
+            out->buttons = ButtonFlags(in.motion.state);
+            return out->window != 0;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            out->kind = in.type == SDL_MOUSEBUTTONDOWN ? host::EventKind::ButtonDown : host::EventKind::ButtonUp;
+            out->window = WindowOf(in.button.windowID);
+            out->x = in.button.x;
+            out->y = in.button.y;
+            out->key = ButtonKey(in.button.button);
+            out->buttons = ButtonFlags(SDL_GetMouseState(nullptr, nullptr));
+            return out->key != 0;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            out->kind = in.type == SDL_KEYDOWN ? host::EventKind::KeyDown : host::EventKind::KeyUp;
+            out->window = WindowOf(in.key.windowID);
+            out->key = VirtualKey(in.key.keysym.sym);
+            return true;
+        case SDL_WINDOWEVENT:
+            if (in.window.event != SDL_WINDOWEVENT_CLOSE) return false;
+            out->kind = host::EventKind::Close;
+            out->window = WindowOf(in.window.windowID);
+            return out->window != 0;
+        case SDL_QUIT:
+            out->kind = host::EventKind::Close;
+            out->window = S().newest;
+            return out->window != 0;
+        default:
+            return false;
+    }
+}
+
+void OpenAudio() {
+    Sdl& s = S();
+    if (s.audioTried) return;
+    s.audioTried = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{};
+    want.freq = host::kSoundRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = host::kSoundChannels;
+    want.samples = 1024;
+    SDL_AudioSpec have{};
+    s.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts if the device differs
+    if (s.audio) SDL_PauseAudioDevice(s.audio, 0);
+}
+
+}  // namespace
+
+namespace host {
+
+bool Open(std::string* error) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (error) *error = SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+void ScreenSize(int* width, int* height) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        *width = mode.w;
+        *height = mode.h;
+    } else {
+        *width = 1024;
+        *height = 768;
+    }
+}
+
+int CreateWindow(const char* caption, int clientX, int clientY, int clientW, int clientH) {
+    Sdl& s = S();
+    SDL_Window* window = SDL_CreateWindow(caption ? caption : "", clientX, clientY, clientW > 0 ? clientW : 1,
+                                          clientH > 0 ? clientH : 1, SDL_WINDOW_HIDDEN);
+    if (!window) return 0;
+    int id = s.nextId++;
+    s.windows[id] = HostWindow{window, clientW, clientH};
+    s.bySdlId[SDL_GetWindowID(window)] = id;
+    s.newest = id;
+    return id;
+}
+
+void ShowWindow(int window, bool show) {
+    auto it = S().windows.find(window);
+    if (it == S().windows.end()) return;
+    if (show) {
+        SDL_ShowWindow(it->second.window);
+        // Black until the first frame, as a fresh window's client area.
+        if (SDL_Surface* surface = SDL_GetWindowSurface(it->second.window)) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            SDL_UpdateWindowSurface(it->second.window);
+        }
+    } else {
+        SDL_HideWindow(it->second.window);
+    }
+}
+
+void DestroyWindow(int window) {
+    Sdl& s = S();
+    auto it = s.windows.find(window);
+    if (it == s.windows.end()) return;
+    s.bySdlId.erase(SDL_GetWindowID(it->second.window));
+    SDL_DestroyWindow(it->second.window);
+    s.windows.erase(it);
+    if (s.newest == window) s.newest = s.windows.empty() ? 0 : s.windows.begin()->first;
+}
+
+// Straight into the window's own surface and out: no renderer, so nothing
+// waits for the display's refresh, and each frame goes out whole.
+void Present(int window, const Pixels& client) {
+    auto it = S().windows.find(window);
+    if (it == S().windows.end()) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(it->second.window);
+    if (!surface) return;
+    int width = std::min(surface->w, client.width);
+    int rows = client.width > 0 ? static_cast<int>(client.data.size() / static_cast<size_t>(client.width)) : 0;
+    int height = std::min({surface->h, client.height, rows});
+    if (width <= 0 || height <= 0) return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        for (int y = 0; y < height; ++y)
+            std::memcpy(static_cast<Uint8*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
+                        client.data.data() + static_cast<size_t>(y) * client.width, static_cast<size_t>(width) * 4);
+    } else {
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, client.data.data(), client.width * 4,
+                          surface->format->format, surface->pixels, surface->pitch);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(it->second.window);
+}
+
+bool PollEvent(Event* event) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        if (Convert(e, event)) return true;
+    return false;
+}
+
+// SDL_WaitEventTimeout with no event record leaves the event in the queue.
+void WaitEvent(uint32_t timeoutMs) { SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs)); }
+
+void Wake() {}  // one thread: whatever was queued is seen before the next wait
+
+void OnReset(void (*)()) {}  // a real machine is never replaced
+
+bool KeyDown(int virtualKey) {
+    switch (virtualKey) {
+        case VK_LBUTTON: return (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
+        case VK_RBUTTON: return (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_RMASK) != 0;
+        case VK_MBUTTON: return (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_MMASK) != 0;
+        default: break;
+    }
+    SDL_Scancode code = ScancodeOf(virtualKey);
+    if (code == SDL_SCANCODE_UNKNOWN) return false;
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    return state && code < count && state[code] != 0;
+}
+
+uint32_t Milliseconds() { return SDL_GetTicks(); }
+
+void Sleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
+
+void PlaySound(const char*, uint32_t, std::shared_ptr<const Sound> sound) {
+    Sdl& s = S();
+    if (!sound) {
+        if (s.audio) SDL_ClearQueuedAudio(s.audio);
+        return;
+    }
+    OpenAudio();
+    if (!s.audio) return;  // no device: the game goes on in silence
+    SDL_ClearQueuedAudio(s.audio);
+    if (!sound->samples.empty())
+        SDL_QueueAudio(s.audio, sound->samples.data(), static_cast<Uint32>(sound->samples.size() * sizeof(int16_t)));
+}
+
+void Exit(unsigned code) {
+    std::fflush(nullptr);
+    SDL_Quit();
+    std::exit(static_cast<int>(code));
+}
+
+}  // namespace host
+
+int main(int, char**) {
+    std::string error;
+    if (!host::Open(&error)) {
+        std::fprintf(stderr, "vorlani: cannot open a display: %s\n", error.c_str());
+        return 1;
+    }
+    return WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWDEFAULT);
+}

@@ -1,0 +1,108 @@
+// winmm: the millisecond clock and PlaySoundA for wave files.
+//
+// A sound is decoded with SDL's wave reader and converted into the host's one
+// format before the host is asked to play it. Any file that isn't a readable,
+// convertible wave of sane size plays nothing, but the call still stops the
+// sound before it, as a new call always does.
+#include <SDL.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <list>
+#include <string>
+
+#include "internal.h"
+
+namespace {
+
+constexpr uint64_t kMaxFileBytes = 16ull << 20;
+constexpr uint64_t kMaxDataBytes = 16ull << 20;
+constexpr uint64_t kMaxDecodedBytes = 64ull << 20;  // about six minutes at 44100 Hz stereo
+constexpr size_t kCacheSize = 8;
+
+struct Cached {
+    std::string name;
+    off_t size;
+    struct timespec mtime;
+    std::shared_ptr<const host::Sound> sound;  // null: the file is no sound we can play
+};
+
+std::list<Cached>& Cache() {
+    static std::list<Cached> cache;
+    return cache;
+}
+
+std::shared_ptr<const host::Sound> Decode(const char* path) {
+    SDL_AudioSpec spec;
+    Uint8* data = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV(path, &spec, &data, &length)) return nullptr;
+    std::shared_ptr<const host::Sound> result;
+    SDL_AudioCVT cvt;
+    int frame = static_cast<int>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+    if (length <= kMaxDataBytes && frame > 0 &&
+        SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, host::kSoundChannels,
+                          host::kSoundRate) >= 0) {
+        uint32_t whole = length - length % static_cast<uint32_t>(frame);
+        uint64_t work = static_cast<uint64_t>(whole) * static_cast<uint64_t>(cvt.len_mult > 0 ? cvt.len_mult : 1);
+        uint64_t out = static_cast<uint64_t>(static_cast<double>(whole) * (cvt.needed ? cvt.len_ratio : 1.0));
+        if (work <= kMaxDecodedBytes * 2 && out <= kMaxDecodedBytes) {
+            std::vector<Uint8> buffer(static_cast<size_t>(work) + 16);
+            std::memcpy(buffer.data(), data, whole);
+            int bytes = static_cast<int>(whole);
+            bool ok = true;
+            if (cvt.needed) {
+                cvt.buf = buffer.data();
+                cvt.len = static_cast<int>(whole);
+                ok = SDL_ConvertAudio(&cvt) == 0;
+                bytes = cvt.len_cvt;
+            }
+            if (ok && bytes >= 0 && static_cast<size_t>(bytes) <= buffer.size()) {
+                auto sound = std::make_shared<host::Sound>();
+                size_t count = static_cast<size_t>(bytes) / sizeof(int16_t);
+                count -= count % host::kSoundChannels;
+                if (count == 0) ok = false;  // a data chunk with nothing in it plays nothing
+                sound->samples.resize(count);
+                std::memcpy(sound->samples.data(), buffer.data(), count * sizeof(int16_t));
+                if (ok) result = std::move(sound);
+            }
+        }
+    }
+    SDL_FreeWAV(data);
+    return result;
+}
+
+// The sound in the file `name`, from the cache while the file keeps its size
+// and modification time.
+std::shared_ptr<const host::Sound> Load(const char* name) {
+    struct stat info;
+    if (stat(name, &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;  // no FIFO or device: never block
+    if (static_cast<uint64_t>(info.st_size) > kMaxFileBytes) return nullptr;
+    std::list<Cached>& cache = Cache();
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+        if (it->name == name && it->size == info.st_size && it->mtime.tv_sec == info.st_mtim.tv_sec &&
+            it->mtime.tv_nsec == info.st_mtim.tv_nsec) {
+            cache.splice(cache.begin(), cache, it);
+            return it->sound;
+        }
+    }
+    std::shared_ptr<const host::Sound> sound = Decode(name);
+    cache.push_front(Cached{name, info.st_size, info.st_mtim, sound});
+    if (cache.size() > kCacheSize) cache.pop_back();
+    return sound;
+}
+
+}  // namespace
+
+DWORD timeGetTime(void) { return host::Milliseconds(); }
+
+// Only the asynchronous file call matters to the game. A synchronous call
+// does the same but answers whether the sound plays; it doesn't wait.
+BOOL PlaySoundA(LPCSTR sound, HMODULE, DWORD flags) {
+    std::shared_ptr<const host::Sound> decoded;
+    if (sound && !(flags & SND_MEMORY)) decoded = Load(sound);
+    host::PlaySound(sound, flags, decoded);
+    if (!sound) return TRUE;
+    if (flags & SND_ASYNC) return TRUE;  // as the real call, even for a missing file
+    return decoded ? TRUE : FALSE;
+}

@@ -1,0 +1,287 @@
+"""A private virtual X display and the few X calls the end-to-end tests and
+the window benchmark need: screenshots of a rectangle, finding the game's
+window, and asking it to close the way a window manager would.
+
+Only python3's standard library: Xlib is reached through ctypes, input goes
+through xdotool.
+"""
+
+import ctypes
+import ctypes.util
+import os
+import select
+import subprocess
+import time
+
+SCREEN_W, SCREEN_H = 1024, 768
+WINDOW_W, WINDOW_H = 198, 268
+CLIENT_W, CLIENT_H = 192, 243
+# Classic metrics for a fixed-frame window with a caption: 3-pixel frame,
+# 19-pixel caption.
+FRAME_X, FRAME_Y = 3, 3 + 19
+# Where the client area lands when the outer window is centred on the screen.
+CLIENT_X = (SCREEN_W - WINDOW_W) // 2 + FRAME_X
+CLIENT_Y = (SCREEN_H - WINDOW_H) // 2 + FRAME_Y
+
+_ZPixmap = 2
+_AllPlanes = 0xFFFFFFFF
+_ClientMessage = 33
+_NoEventMask = 0
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [
+        ("width", ctypes.c_int), ("height", ctypes.c_int),
+        ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+        ("data", ctypes.POINTER(ctypes.c_ubyte)),
+        ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+        ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+        ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+        ("bits_per_pixel", ctypes.c_int),
+        ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong),
+        ("blue_mask", ctypes.c_ulong),
+        ("obdata", ctypes.c_void_p),
+        ("create_image", ctypes.c_void_p),
+        ("destroy_image", ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p)),
+    ]
+
+
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [
+        ("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+        ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+        ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+        ("format", ctypes.c_int), ("l", ctypes.c_long * 5),
+    ]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+class _XWindowAttributes(ctypes.Structure):
+    _fields_ = [
+        ("x", ctypes.c_int), ("y", ctypes.c_int),
+        ("width", ctypes.c_int), ("height", ctypes.c_int),
+        ("border_width", ctypes.c_int), ("depth", ctypes.c_int),
+        ("visual", ctypes.c_void_p), ("root", ctypes.c_ulong),
+        ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+        ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+        ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+        ("save_under", ctypes.c_int), ("colormaps", ctypes.c_ulong),
+        ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int),
+        ("all_event_masks", ctypes.c_long), ("your_event_mask", ctypes.c_long),
+        ("do_not_propagate_mask", ctypes.c_long),
+        ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p),
+        ("pad", ctypes.c_long * 8),
+    ]
+
+
+def _load_xlib():
+    name = ctypes.util.find_library("X11") or "libX11.so.6"
+    x = ctypes.CDLL(name)
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XGetImage.restype = ctypes.POINTER(_XImage)
+    x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                            ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                             ctypes.POINTER(_XEvent)]
+    x.XFlush.argtypes = [ctypes.c_void_p]
+    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                       ctypes.POINTER(_XWindowAttributes)]
+    x.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                        ctypes.c_int, ctypes.c_int,
+                                        ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+                                        ctypes.POINTER(ctypes.c_ulong)]
+    x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                             ctypes.POINTER(ctypes.c_ulong),
+                             ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                             ctypes.POINTER(ctypes.c_uint)]
+    x.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
+    x.XFree.argtypes = [ctypes.c_void_p]
+    # A window that disappears between two calls must not end the test run:
+    # the default handler would exit the whole process.
+    handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+    x._ignore_errors = handler_type(lambda d, e: 0)
+    x.XSetErrorHandler.argtypes = [handler_type]
+    x.XSetErrorHandler(x._ignore_errors)
+    return x
+
+
+_xlib = None
+
+
+def xlib():
+    global _xlib
+    if _xlib is None:
+        _xlib = _load_xlib()
+    return _xlib
+
+
+def cpu_seconds(pid, children=True):
+    """utime + stime (and the reaped children's) of a process from /proc."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except (FileNotFoundError, ProcessLookupError):
+        return None
+    # fields[0] is the state (field 3); utime is field 14.
+    ticks = int(fields[11]) + int(fields[12])
+    if children:
+        ticks += int(fields[13]) + int(fields[14])
+    return ticks / os.sysconf("SC_CLK_TCK")
+
+
+class Display:
+    """An Xvfb of its own on a free display number, with -noreset so the
+    pointer stays where the test put it."""
+
+    def __init__(self):
+        r, w = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
+             "-noreset", "-nolisten", "tcp"],
+            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        number = b""
+        deadline = time.monotonic() + 15
+        while not number.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([r], [], [], left)[0]:
+                self.server.kill()
+                raise RuntimeError("Xvfb did not report a display number within 15 s")
+            chunk = os.read(r, 64)
+            if not chunk:
+                self.server.kill()
+                raise RuntimeError("Xvfb ended before reporting a display number")
+            number += chunk
+        os.close(r)
+        self.name = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.name)
+        self.dpy = xlib().XOpenDisplay(self.name.encode())
+        if not self.dpy:
+            self.close()
+            raise RuntimeError(f"cannot open X display {self.name}")
+        self.root = xlib().XDefaultRootWindow(self.dpy)
+
+    def close(self):
+        if getattr(self, "dpy", None):
+            xlib().XCloseDisplay(self.dpy)
+            self.dpy = None
+        if self.server.poll() is None:
+            self.server.terminate()
+            try:
+                self.server.wait(5)
+            except subprocess.TimeoutExpired:
+                self.server.kill()
+                self.server.wait()
+
+    # Screenshots ----------------------------------------------------------
+
+    def grab(self, x, y, w, h):
+        """RGB rows of a screen rectangle: a list of h bytes objects, 3*w each."""
+        x11 = xlib()
+        img = x11.XGetImage(self.dpy, self.root, x, y, w, h, _AllPlanes, _ZPixmap)
+        if not img:
+            raise RuntimeError("XGetImage failed")
+        try:
+            im = img.contents
+            if im.bits_per_pixel != 32 or im.red_mask != 0xFF0000 or im.blue_mask != 0xFF:
+                raise RuntimeError(f"unexpected X image format ({im.bits_per_pixel} bpp)")
+            raw = ctypes.string_at(im.data, im.bytes_per_line * h)
+            rows = []
+            for j in range(h):
+                line = raw[j * im.bytes_per_line:j * im.bytes_per_line + 4 * w]
+                rgb = bytearray(3 * w)
+                rgb[0::3] = line[2::4]
+                rgb[1::3] = line[1::4]
+                rgb[2::3] = line[0::4]
+                rows.append(bytes(rgb))
+            return rows
+        finally:
+            img.contents.destroy_image(ctypes.cast(img, ctypes.c_void_p))
+
+    def pixel(self, x, y):
+        row = self.grab(x, y, 1, 1)[0]
+        return row[0], row[1], row[2]
+
+    # Windows --------------------------------------------------------------
+
+    def top_windows(self):
+        x11 = xlib()
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not x11.XQueryTree(self.dpy, self.root, ctypes.byref(root), ctypes.byref(parent),
+                              ctypes.byref(children), ctypes.byref(count)):
+            return []
+        ids = [children[i] for i in range(count.value)]
+        if children:
+            x11.XFree(children)
+        return ids
+
+    def window_name(self, win):
+        name = ctypes.c_char_p()
+        if not xlib().XFetchName(self.dpy, win, ctypes.byref(name)) or not name.value:
+            return None
+        value = name.value.decode("latin-1")
+        xlib().XFree(name)
+        return value
+
+    def geometry(self, win):
+        """(x, y, width, height, viewable) on the screen, or None."""
+        x11 = xlib()
+        attrs = _XWindowAttributes()
+        if not x11.XGetWindowAttributes(self.dpy, win, ctypes.byref(attrs)):
+            return None
+        sx, sy, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+        if not x11.XTranslateCoordinates(self.dpy, win, self.root, 0, 0, ctypes.byref(sx),
+                                         ctypes.byref(sy), ctypes.byref(child)):
+            return None
+        return sx.value, sy.value, attrs.width, attrs.height, attrs.map_state == 2
+
+    def find_window(self, title):
+        """The viewable top-level window with this title, as (id, geometry)."""
+        for win in self.top_windows():
+            if self.window_name(win) == title:
+                geo = self.geometry(win)
+                if geo and geo[4]:
+                    return win, geo
+        return None
+
+    def request_close(self, win):
+        """What a window manager sends when the close box is pressed."""
+        x11 = xlib()
+        ev = _XEvent()
+        ev.xclient.type = _ClientMessage
+        ev.xclient.window = win
+        ev.xclient.message_type = x11.XInternAtom(self.dpy, b"WM_PROTOCOLS", False)
+        ev.xclient.format = 32
+        ev.xclient.l[0] = x11.XInternAtom(self.dpy, b"WM_DELETE_WINDOW", False)
+        ev.xclient.l[1] = 0  # CurrentTime
+        x11.XSendEvent(self.dpy, win, False, _NoEventMask, ctypes.byref(ev))
+        x11.XSync(self.dpy, False)
+
+    # Input ----------------------------------------------------------------
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *map(str, args)], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL)
+
+    def move_pointer(self, x, y):
+        self.xdotool("mousemove", x, y)
+
+    def press(self, x, y, hold=0.15, settle=0.2):
+        """Point at (x, y), let the program see the move, then hold the left
+        button long enough for a frame to poll it."""
+        self.move_pointer(x, y)
+        time.sleep(settle)
+        self.xdotool("mousedown", 1)
+        time.sleep(hold)
+        self.xdotool("mouseup", 1)

@@ -1,0 +1,83 @@
+// One whole run of the program on the headless host, with a fixed script:
+// start-up, a few hundred frames of clicks on tiles, drags, NEW presses and
+// other buttons, then the close box. Exits 0 only if the run ended by
+// ExitProcess(0) after every frame of the script. Made to run under valgrind,
+// from the checkout (the game reads media/ from the working directory).
+#include <cstdio>
+
+#include "headless.h"
+#include "platform.h"
+#include "shell/main.h"
+
+namespace {
+
+constexpr int kFrames = 400;
+
+void PointAt(int x, int y) { headless::MoveMouse(x, y); }
+void PointAtCell(int cell) { PointAt(cell % 3 * 64 + 32, cell / 3 * 64 + 32); }
+
+// What happens after frame `frame`: a click every eight frames, walking the
+// cells; NEW every hundred; a right and a middle click, a press outside the
+// window and a drag across the board now and then.
+void Script(int frame) {
+    if (frame == kFrames) {
+        headless::RequestClose();
+        return;
+    }
+    int phase = frame % 8;
+    if (frame % 100 == 50) {
+        PointAt(62, 205);  // NEW
+        headless::PressButton(VK_LBUTTON);
+    } else if (frame % 100 == 52) {
+        headless::ReleaseButton(VK_LBUTTON);
+    } else if (frame % 64 == 20) {
+        headless::PressButton(VK_RBUTTON);
+    } else if (frame % 64 == 22) {
+        headless::ReleaseButton(VK_RBUTTON);
+    } else if (frame % 64 == 36) {
+        headless::PressButton(VK_MBUTTON);
+        headless::PressButtonOutside(VK_LBUTTON);
+    } else if (frame % 64 == 38) {
+        headless::ReleaseButton(VK_MBUTTON);
+        headless::ReleaseButtonOutside(VK_LBUTTON);
+    } else if (frame % 128 == 70) {
+        headless::PressButton(VK_LBUTTON);  // a drag over every cell and off the board
+        for (int x = 0; x < 300; x += 16) PointAt(x, x * 3 / 4);
+    } else if (frame % 128 == 72) {
+        headless::ReleaseButton(VK_LBUTTON);
+    } else if (phase == 0) {
+        PointAtCell(frame / 8 * 5 % 9);
+        headless::PressButton(VK_LBUTTON);
+    } else if (phase == 2) {
+        headless::ReleaseButton(VK_LBUTTON);
+    } else if (phase == 5) {
+        headless::PressKey(VK_SPACE);
+        headless::ReleaseKey(VK_SPACE);
+    }
+}
+
+}  // namespace
+
+int main() {
+    headless::Reset();
+    headless::SetClock(12345);
+    int frames = 0;
+    headless::OnPresent([&] { Script(++frames); });
+    bool exited = false;
+    unsigned code = 1;
+    try {
+        WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWDEFAULT);
+    } catch (const headless::ProcessExit& exit) {
+        exited = true;
+        code = exit.code;
+    } catch (const headless::WouldBlock&) {
+        std::fprintf(stderr, "headless_run: the game waited for input that never comes\n");
+        return 1;
+    }
+    headless::OnPresent(nullptr);
+    size_t sounds = headless::Sounds().size(), live = headless::LiveGdiObjects();
+    headless::Reset();
+    std::printf("headless_run: %d frames, %zu sounds, %zu GDI objects left, exit %s %u\n", frames, sounds, live,
+                exited ? "by ExitProcess" : "without ExitProcess", code);
+    return exited && code == 0 && frames >= kFrames && live == 0 ? 0 : 1;
+}
