@@ -39,7 +39,14 @@ struct GdiFont {
         int left = 0, top = 0;  // bitmap origin from the pen position on the baseline
         int columns = 0, rows = 0;
         int advance = 0;
-        std::vector<uint8_t> coverage;
+        std::vector<uint8_t> coverage;  // columns x rows, 0 to 255
+        // The inked pixels alone, for drawing a glyph that lies wholly on the surface.
+        struct Ink {
+            uint16_t row, column;
+            uint8_t alpha;
+        };
+        std::vector<Ink> solid;    // full coverage: the text colour itself
+        std::vector<Ink> partial;  // blended
     };
     Glyph glyphs[256];
 };
@@ -198,6 +205,11 @@ const GdiFont::Glyph& GlyphOf(GdiFont& font, unsigned char byte) {
         } else {
             for (int c = 0; c < g.columns; ++c) dst[c] = static_cast<uint8_t>(src[c] * 255 / (b.num_grays - 1));
         }
+        for (int c = 0; c < g.columns; ++c) {
+            const GdiFont::Glyph::Ink ink{static_cast<uint16_t>(r), static_cast<uint16_t>(c), dst[c]};
+            if (ink.alpha == 255) g.solid.push_back(ink);
+            else if (ink.alpha != 0) g.partial.push_back(ink);
+        }
     }
     return g;
 }
@@ -220,6 +232,24 @@ bool Blend(host::Pixels& p, const GdiFont::Glyph& g, int x, int y, uint32_t ink)
     // Red and blue are blended side by side in one word, green on its own; each
     // channel sum fits 16 bits, and with u = t + 128, (u + (u >> 8)) >> 8 is t / 255 rounded.
     const uint32_t inkRB = ink & 0xFF00FF, inkG = ink & 0xFF00;
+    auto mix = [&](uint32_t bg, uint32_t a) {
+        const uint32_t na = 255 - a;
+        uint32_t rb = (bg & 0xFF00FF) * na + inkRB * a + 0x800080;
+        rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+        uint32_t g8 = ((bg >> 8) & 0xFF) * na + (inkG >> 8) * a + 0x80;
+        g8 = ((g8 + (g8 >> 8)) >> 8) & 0xFF;
+        return rb | (g8 << 8);
+    };
+    if (c0 == 0 && r0 == 0 && c1 == g.columns && r1 == g.rows) {
+        uint32_t* origin = p.data.data() + static_cast<size_t>(y) * p.width + x;
+        const size_t stride = static_cast<size_t>(p.width);
+        for (const auto& i : g.solid) origin[i.row * stride + i.column] = ink;
+        for (const auto& i : g.partial) {
+            uint32_t& px = origin[i.row * stride + i.column];
+            px = mix(px, i.alpha);
+        }
+        return !g.solid.empty() || !g.partial.empty();
+    }
     bool wrote = false;
     for (int r = r0; r < r1; ++r) {
         const uint8_t* cover = g.coverage.data() + static_cast<size_t>(r) * g.columns;
@@ -232,12 +262,7 @@ bool Blend(host::Pixels& p, const GdiFont::Glyph& g, int x, int y, uint32_t ink)
                 row[c] = ink;
                 continue;
             }
-            const uint32_t na = 255 - a, bg = row[c];
-            uint32_t rb = (bg & 0xFF00FF) * na + inkRB * a + 0x800080;
-            rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
-            uint32_t g8 = ((bg >> 8) & 0xFF) * na + (inkG >> 8) * a + 0x80;
-            g8 = ((g8 + (g8 >> 8)) >> 8) & 0xFF;
-            row[c] = rb | (g8 << 8);
+            row[c] = mix(row[c], a);
         }
     }
     return wrote;

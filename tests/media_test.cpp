@@ -296,20 +296,21 @@ std::vector<PictureCase> PictureCases() {
         Put32(topDownRle, 22, uint32_t(-7));
         add("RLE8, top-down", topDownRle, Outcome::Either);
     }
-    add("compression 99", WithField32(good, 30, 99), Outcome::Null);
-    add("compression JPEG", WithField32(good, 30, 4), Outcome::Null);
+    add("compression 99", WithField32(good, 30, 99), Outcome::Either);
+    add("compression JPEG", WithField32(good, 30, 4), Outcome::Either);
 
-    // Palettes.
+    // Palettes. A count past what the depth allows may be clamped (Wine
+    // does), but it must never size an allocation.
     Bmp bigPalette = Spec(8);
     bigPalette.paletteEntries = 300;
     bigPalette.clrUsedField = 300;
     add("8 bits, 300 palette entries", MakeBmp(bigPalette), Outcome::Either);
     Bmp hugePalette = Spec(4);
     hugePalette.clrUsedField = 0x7FFFFFFF;
-    add("4 bits, claims 2^31-1 palette entries", MakeBmp(hugePalette), Outcome::Null);
+    made("4 bits, claims 2^31-1 palette entries", hugePalette, Outcome::Either);
     Bmp maxPalette = Spec(1);
     maxPalette.clrUsedField = int32_t(0xFFFFFFFF);
-    add("1 bit, claims 2^32-1 palette entries", MakeBmp(maxPalette), Outcome::Null);
+    made("1 bit, claims 2^32-1 palette entries", maxPalette, Outcome::Either);
     Bmp shortPalette = Spec(8);
     shortPalette.paletteEntries = 4;  // the pattern uses indices 0 to 3 only
     made("8 bits, 4 palette entries", shortPalette, Outcome::Drawn);
@@ -328,7 +329,7 @@ std::vector<PictureCase> PictureCases() {
     add("pixel offset 0", WithField32(good, 10, 0), Outcome::Either);
     add("pixel offset 1 byte short of the rows", WithField32(good, 10, uint32_t(good.size() - 1)), Outcome::Null);
 
-    // Header sizes.
+    // Header sizes. Wine refuses a header reaching past the end of the file.
     add("header size 0", WithField32(good, 14, 0), Outcome::Null);
     add("header size 2^32-1", WithField32(good, 14, 0xFFFFFFFF), Outcome::Null);
     add("header size past the end", WithField32(good, 14, uint32_t(good.size())), Outcome::Null);

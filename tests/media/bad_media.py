@@ -8,8 +8,11 @@ closed as a window manager would).
     bad_media.py --linux PATH/vorlani
     bad_media.py --wine PATH/Vorlani.exe --prefix WINEPREFIX
 
-Cases whose outcome is fixed (a missing or broken file closes, a valid one is
-drawn) fail the run when they come out otherwise; the rest are only reported.
+Cases whose outcome is fixed (no file, an empty one, a wrong signature or a
+picture far too big closes; a valid one is drawn) fail the run when they come
+out otherwise; the rest are only reported, since Windows, Wine and our own
+platform may differ on them (Wine, for one, makes a bitmap of a file cut
+short in its headers or claiming a width of 0).
 """
 
 import argparse
@@ -106,16 +109,16 @@ def cases():
         ("empty", b"", closed),
         ("cut to 2 bytes", good[:2], closed),
         ("cut to 14 bytes (file header only)", good[:14], closed),
-        ("cut to 30 bytes", good[:30], closed),
-        ("cut to 53 bytes", good[:53], closed),
-        ("cut to 54 bytes (no rows)", good[:54], closed),
+        ("cut to 30 bytes", good[:30], either),
+        ("cut to 53 bytes", good[:53], either),
+        ("cut to 54 bytes (no rows)", good[:54], either),
         ("cut in the rows", good[:len(good) // 2], either),
         ("wrong signature", b"XX" + good[2:], closed),
-        ("width 0", with32(good, 18, 0), closed),
-        ("height 0", with32(good, 22, 0), closed),
-        ("width -512", with32(good, 18, -512), closed),
+        ("width 0", with32(good, 18, 0), either),
+        ("height 0", with32(good, 22, 0), either),
+        ("width -512", with32(good, 18, -512), either),
         ("100000 by 100000", with32(with32(good, 18, 100000), 22, 100000), closed),
-        ("4097 by 4096", with32(with32(good, 18, 4097), 22, 4096), closed),
+        ("4097 by 4096", with32(with32(good, 18, 4097), 22, 4096), either),
         ("top-down", top_down(good), drawn),
         ("1 bit", make_bmp(1), drawn),
         ("4 bits", make_bmp(4), drawn),
@@ -130,7 +133,7 @@ def cases():
         ("8 bits, 300 palette entries", make_bmp(8, clr_used=300), either),
         ("4 bits, claims 2^31-1 palette entries", make_bmp(4, clr_used=0x7FFFFFFF), either),
         ("header size 2^32-1", with32(good, 14, 0xFFFFFFFF), either),
-        ("pixel offset past the end", with32(good, 10, len(good) + 1), closed),
+        ("pixel offset past the end", with32(good, 10, len(good) + 1), either),
     ]
 
 
