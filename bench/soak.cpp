@@ -44,6 +44,9 @@ void Script(int frame) {
         headless::RequestClose();
         return;
     }
+    // The headless host keeps a record of every sound for the tests; empty it
+    // now and then so that the record does not count as the game's memory.
+    if (frame % 1000 == 999) headless::ClearSounds();
     switch (frame % 10) {
     case 0: {
         int cell = frame / 10 * 7 % 9;

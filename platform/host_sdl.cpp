@@ -160,9 +160,41 @@ void OpenAudio() {
 
 namespace host {
 
+// A real display only: SDL would otherwise fall back to drawing off screen,
+// and the game would run where nobody sees it. Asking for a driver by name
+// (SDL_VIDEODRIVER) is honoured as it is.
 bool Open(std::string* error) {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    bool chosen = set("SDL_VIDEODRIVER");
+    if (!chosen) {
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        bool waylandPossible = set("XDG_RUNTIME_DIR") || (wayland && wayland[0] == '/');
+        if (!waylandPossible) {
+            // Spares the Wayland library's own complaint on standard error.
+            if (!set("DISPLAY")) {
+                if (error) *error = "DISPLAY is not set and there is no Wayland session";
+                return false;
+            }
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        }
+    }
+    // The window surface straight through the windowing system (shared memory
+    // on X11), not through a GL texture: cheaper per frame, no vsync.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        if (error) *error = SDL_GetError();
+        if (error) {
+            *error = SDL_GetError();
+            if (set("DISPLAY")) *error += std::string(" (DISPLAY=") + std::getenv("DISPLAY") + ")";
+        }
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!chosen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        if (error) *error = "no X11 or Wayland display could be opened";
+        SDL_Quit();
         return false;
     }
     return true;

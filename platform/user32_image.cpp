@@ -22,9 +22,12 @@ bool HeaderAcceptable(const char* path) {
     if (!file) return false;
     unsigned char header[26];
     size_t got = std::fread(header, 1, sizeof header, file);
+    long fileSize = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
     std::fclose(file);
     if (got < 22 || header[0] != 'B' || header[1] != 'M') return false;
     uint32_t infoSize = Read32(header + 14);
+    // The info header must lie inside the file.
+    if (fileSize < 0 || 14u + static_cast<uint64_t>(infoSize) > static_cast<uint64_t>(fileSize)) return false;
     int64_t width, height;
     if (infoSize == 12) {  // the old OS/2 header: 16-bit sizes
         width = header[18] | header[19] << 8;

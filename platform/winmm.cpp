@@ -7,6 +7,8 @@
 #include <SDL.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <list>
 #include <string>
@@ -32,11 +34,43 @@ std::list<Cached>& Cache() {
     return cache;
 }
 
+uint32_t Read32(const Uint8* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+void Write32(Uint8* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<Uint8>(v >> (8 * i));
+}
+
+// SDL allocates what a chunk claims before it finds the file shorter, so
+// every chunk is cut down to the bytes the file really holds first.
+// Only a proper RIFF/WAVE file gets that far.
+bool ClampChunks(std::vector<Uint8>& file) {
+    if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 || std::memcmp(file.data() + 8, "WAVE", 4) != 0)
+        return false;
+    Write32(file.data() + 4, std::min<uint64_t>(Read32(file.data() + 4), file.size() - 8));
+    size_t at = 12;
+    while (at + 8 <= file.size()) {
+        uint64_t left = file.size() - at - 8;
+        uint64_t length = std::min<uint64_t>(Read32(file.data() + at + 4), left);
+        Write32(file.data() + at + 4, static_cast<uint32_t>(length));
+        at += 8 + static_cast<size_t>(length) + (length & 1);
+    }
+    return true;
+}
+
 std::shared_ptr<const host::Sound> Decode(const char* path) {
+    std::vector<Uint8> file;
+    if (std::FILE* f = std::fopen(path, "rb")) {
+        Uint8 block[65536];
+        size_t got;
+        while ((got = std::fread(block, 1, sizeof block, f)) > 0 && file.size() <= kMaxFileBytes)
+            file.insert(file.end(), block, block + got);
+        std::fclose(f);
+    }
+    if (file.size() > kMaxFileBytes || !ClampChunks(file)) return nullptr;
     SDL_AudioSpec spec;
     Uint8* data = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(path, &spec, &data, &length)) return nullptr;
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1, &spec, &data, &length))
+        return nullptr;
     std::shared_ptr<const host::Sound> result;
     SDL_AudioCVT cvt;
     int frame = static_cast<int>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
@@ -48,7 +82,7 @@ std::shared_ptr<const host::Sound> Decode(const char* path) {
         uint64_t out = static_cast<uint64_t>(static_cast<double>(whole) * (cvt.needed ? cvt.len_ratio : 1.0));
         if (work <= kMaxDecodedBytes * 2 && out <= kMaxDecodedBytes) {
             std::vector<Uint8> buffer(static_cast<size_t>(work) + 16);
-            std::memcpy(buffer.data(), data, whole);
+            if (whole > 0) std::memcpy(buffer.data(), data, whole);
             int bytes = static_cast<int>(whole);
             bool ok = true;
             if (cvt.needed) {
@@ -58,13 +92,14 @@ std::shared_ptr<const host::Sound> Decode(const char* path) {
                 bytes = cvt.len_cvt;
             }
             if (ok && bytes >= 0 && static_cast<size_t>(bytes) <= buffer.size()) {
-                auto sound = std::make_shared<host::Sound>();
                 size_t count = static_cast<size_t>(bytes) / sizeof(int16_t);
                 count -= count % host::kSoundChannels;
-                if (count == 0) ok = false;  // a data chunk with nothing in it plays nothing
-                sound->samples.resize(count);
-                std::memcpy(sound->samples.data(), buffer.data(), count * sizeof(int16_t));
-                if (ok) result = std::move(sound);
+                if (count > 0) {  // a data chunk with nothing in it plays nothing
+                    auto sound = std::make_shared<host::Sound>();
+                    sound->samples.resize(count);
+                    std::memcpy(sound->samples.data(), buffer.data(), count * sizeof(int16_t));
+                    result = std::move(sound);
+                }
             }
         }
     }

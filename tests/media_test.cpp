@@ -513,6 +513,7 @@ std::vector<SoundCase> SoundCases() {
     made("fmt chunk of 8 bytes", Wav{1, 1, 22050, 16, 1000, 8}, Outcome::Null);
     made("data chunk claiming 2^32-1 bytes", Wav{1, 1, 22050, 16, 1000, 16, 0xFFFFFFFF}, Outcome::Either);
     made("data chunk claiming twice its size", Wav{1, 1, 22050, 16, 1000, 16, 4000}, Outcome::Either);
+    made("data chunk claiming 96 bytes, none there", Wav{1, 1, 44100, 24, 0, 16, 96}, Outcome::Either);
     // A rate that a converter to 44100 Hz would blow up 44100 times over.
     made("1 Hz, 100000 samples", Wav{1, 1, 1, 16, 100000}, Outcome::Either);
     made("rate 2^32-1", Wav{1, 1, 0xFFFFFFFF, 16, 1000}, Outcome::Either);

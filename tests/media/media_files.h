@@ -208,7 +208,7 @@ inline std::string MakeWav(const Wav& w) {
     Append32(f, w.rate * blockAlign);
     Append16(f, blockAlign);
     Append16(f, w.bits);
-    if (w.fmtSize > 16) f.resize(fmtStart + w.fmtSize, '\0');
+    if (w.fmtSize > 16 && w.fmtSize <= 4096) f.resize(fmtStart + w.fmtSize, '\0');  // a larger claim is a lie
     f += "data";
     Append32(f, w.dataSizeField >= 0 ? uint32_t(w.dataSizeField) : uint32_t(data.size()));
     f += data;
