@@ -12,7 +12,11 @@ namespace {
 
 struct HostWindow {
     headless::WindowInfo info;
-    host::Pixels screen;  // last presented
+    // The client pixels as last presented. Every drawing on the window is
+    // presented at once, so while the window lives they are its own pixels;
+    // a copy is kept only when it goes.
+    const host::Pixels* live = nullptr;
+    host::Pixels screen;
 };
 
 struct Machine {
@@ -88,13 +92,17 @@ void ShowWindow(int window, bool show) {
 }
 
 void DestroyWindow(int window) {
-    if (HostWindow* w = Window(window)) w->info.destroyed = true;
+    if (HostWindow* w = Window(window)) {
+        w->info.destroyed = true;
+        if (w->live) w->screen = *w->live;
+        w->live = nullptr;
+    }
 }
 
 void Present(int window, const Pixels& client) {
     HostWindow* w = Window(window);
     if (!w || w->info.destroyed) return;
-    w->screen = client;
+    w->live = &client;
     ++M().presents;
     if (M().onPresent) {
         std::function<void()> hook = M().onPresent;  // the hook may replace itself
@@ -214,7 +222,8 @@ std::vector<WindowInfo> Windows() {
 
 host::Pixels Screen() {
     HostWindow* w = Window(Newest());
-    return w ? w->screen : host::Pixels{};
+    if (!w) return host::Pixels{};
+    return w->live ? *w->live : w->screen;
 }
 
 int PresentCount() { return M().presents; }
