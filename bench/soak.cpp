@@ -12,6 +12,7 @@
 #include "headless.h"
 #include "platform.h"
 #include "shell/main.h"
+#include "tests/program_run.h"
 
 namespace {
 
@@ -73,12 +74,9 @@ void BM_Soak(benchmark::State& state) {
         headless::SetClock(12345);
         figures = Figures{};
         headless::OnPresent([] { Script(++figures.frames); });
-        try {
-            WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWDEFAULT);
-        } catch (const headless::ProcessExit& exit) {
-            figures.exited = true;
-            figures.code = exit.code;
-        }
+        program_run::Ending ending = program_run::RunProgram();
+        figures.exited = ending.exited;
+        figures.code = ending.code;
         headless::OnPresent(nullptr);
         figures.ran = true;
     }

@@ -26,6 +26,7 @@
 #include "shell/input.h"
 #include "shell/main.h"
 #include "shell/window.h"
+#include "tests/program_run.h"
 
 namespace {
 
@@ -103,19 +104,6 @@ struct Checker {
     }
 };
 
-void ResetGame() {
-    gameState = GameState{};
-    inputState = InputState{};
-    rngSeed = 0;
-    quitFlag = 0;
-    drawDC = nullptr;
-    gameWindow = nullptr;
-    windowDC = nullptr;
-    backBuffer = BackBuffer{};
-    tileSheet = TileSheet{};
-    textFont = nullptr;
-}
-
 const int kButtons[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
 
 }  // namespace
@@ -131,7 +119,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Stream in{data, size};
-    ResetGame();
     headless::Reset();
     uint32_t clock = in.Word() | uint32_t(in.Word()) << 16;  // the deal's seed
     headless::SetClock(clock);
@@ -188,20 +175,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     headless::OnWait([&] {
         if (!closing) closing = true, headless::RequestClose();
     });
-    bool exited = false;
-    unsigned code = 1;
-    try {
-        WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWDEFAULT);
-    } catch (const headless::ProcessExit& exit) {
-        exited = true;
-        code = exit.code;
-    } catch (const headless::WouldBlock&) {
+    program_run::Ending ending = program_run::RunProgram();
+    headless::OnPresent(nullptr);
+    headless::OnWait(nullptr);
+    if (ending.blocked) {
         std::fprintf(stderr, "the game waited for input that never comes\n");
         std::abort();
     }
-    headless::OnPresent(nullptr);
-    headless::OnWait(nullptr);
-    if (!exited || code != 0) {
+    if (!ending.exited || ending.code != 0) {
         std::fprintf(stderr, "the run ended without ExitProcess(0)\n");
         std::abort();
     }

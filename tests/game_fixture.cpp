@@ -43,7 +43,6 @@ std::vector<int> ReadBoard(const host::Pixels& screen, const TilePicture& pictur
 }
 
 RunResult RunGame(uint32_t clock, std::function<void(int frame)> onFrame) {
-    ResetGame();
     headless::Reset();
     headless::SetClock(clock);
     RunResult result;
@@ -51,12 +50,9 @@ RunResult RunGame(uint32_t clock, std::function<void(int frame)> onFrame) {
         ++result.frames;
         if (onFrame) onFrame(result.frames);
     });
-    try {
-        WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWDEFAULT);
-    } catch (const headless::ProcessExit& exit) {
-        result.exited = true;
-        result.exitCode = exit.code;
-    }
+    program_run::Ending ending = program_run::RunProgram();
+    result.exited = ending.exited;
+    result.exitCode = ending.code;
     headless::OnPresent(nullptr);
     return result;
 }

@@ -16,22 +16,10 @@
 #include "shell/input.h"
 #include "shell/main.h"
 #include "shell/window.h"
+#include "tests/program_run.h"
 
 namespace game_test {
 
-// The game's globals as the program starts with them.
-inline void ResetGame() {
-    gameState = GameState{};
-    inputState = InputState{};
-    rngSeed = 0;
-    quitFlag = 0;
-    drawDC = nullptr;
-    gameWindow = nullptr;
-    windowDC = nullptr;
-    backBuffer = BackBuffer{};
-    tileSheet = TileSheet{};
-    textFont = nullptr;
-}
 
 // Client pixel of the last presented frame, as 0xRRGGBB.
 inline uint32_t ScreenAt(const host::Pixels& screen, int x, int y) {

@@ -8,6 +8,7 @@
 #include "headless.h"
 #include "platform.h"
 #include "shell/main.h"
+#include "tests/program_run.h"
 
 namespace {
 
@@ -63,18 +64,14 @@ int main() {
     headless::SetClock(12345);
     int frames = 0;
     headless::OnPresent([&] { Script(++frames); });
-    bool exited = false;
-    unsigned code = 1;
-    try {
-        WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWDEFAULT);
-    } catch (const headless::ProcessExit& exit) {
-        exited = true;
-        code = exit.code;
-    } catch (const headless::WouldBlock&) {
+    program_run::Ending ending = program_run::RunProgram();
+    headless::OnPresent(nullptr);
+    if (ending.blocked) {
         std::fprintf(stderr, "headless_run: the game waited for input that never comes\n");
         return 1;
     }
-    headless::OnPresent(nullptr);
+    bool exited = ending.exited;
+    unsigned code = ending.code;
     size_t sounds = headless::Sounds().size(), live = headless::LiveGdiObjects();
     headless::Reset();
     std::printf("headless_run: %d frames, %zu sounds, %zu GDI objects left, exit %s %u\n", frames, sounds, live,

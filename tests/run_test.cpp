@@ -50,17 +50,13 @@ TEST_F(Runs, TheWindowIsCentredWithItsCaption) {
     };
     for (const Case& c : cases) {
         std::vector<headless::WindowInfo> windows;
-        ResetGame();
         headless::Reset();
         headless::SetScreenSize(c.screenW, c.screenH);
         headless::OnPresent([&] {
             windows = headless::Windows();
             headless::RequestClose();
         });
-        try {
-            WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWDEFAULT);
-        } catch (const headless::ProcessExit&) {
-        }
+        program_run::RunProgram();
         ASSERT_EQ(windows.size(), 1u);
         EXPECT_EQ(windows[0].caption, "Vorlani");
         EXPECT_TRUE(windows[0].shown);
