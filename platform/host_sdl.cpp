@@ -24,11 +24,29 @@ struct Sdl {
     int newest = 0;
     bool audioTried = false;
     SDL_AudioDeviceID audio = 0;
+    bool buttonsKnown = false;
+    Uint32 buttonsAt = 0, buttonsMask = 0;
+    bool pumped = false;
+    Uint32 pumpedAt = 0;
 };
 
 Sdl& S() {
     static Sdl sdl;
     return sdl;
+}
+
+// The buttons wherever the pointer is. Asking the display costs a round trip,
+// and the game asks up to nine times a pass, so one answer serves for the
+// millisecond it was given in; a button event seen since asks again.
+Uint32 GlobalButtons() {
+    Sdl& s = S();
+    Uint32 now = SDL_GetTicks();
+    if (!s.buttonsKnown || now != s.buttonsAt) {
+        s.buttonsMask = SDL_GetGlobalMouseState(nullptr, nullptr);
+        s.buttonsAt = now;
+        s.buttonsKnown = true;
+    }
+    return s.buttonsMask;
 }
 
 // Virtual-key codes for the keys a player may touch; anything else gets a
@@ -120,6 +138,7 @@ bool Convert(const SDL_Event& in, host::Event* out) {
             out->y = in.button.y;
             out->key = ButtonKey(in.button.button);
             out->buttons = ButtonFlags(SDL_GetMouseState(nullptr, nullptr));
+            S().buttonsKnown = false;
             return out->key != 0;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -272,15 +291,28 @@ void Present(int window, const Pixels& client) {
     SDL_UpdateWindowSurface(it->second.window);
 }
 
+// Reading the display's connection is a system call or several, and the
+// program asks for events many times a pass, so the connection is read at
+// most once a millisecond; what SDL has queued already is taken every time.
 bool PollEvent(Event* event) {
+    Sdl& s = S();
+    Uint32 now = SDL_GetTicks();
+    if (!s.pumped || now != s.pumpedAt) {
+        SDL_PumpEvents();
+        s.pumpedAt = now;
+        s.pumped = true;
+    }
     SDL_Event e;
-    while (SDL_PollEvent(&e))
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
         if (Convert(e, event)) return true;
     return false;
 }
 
 // SDL_WaitEventTimeout with no event record leaves the event in the queue.
-void WaitEvent(uint32_t timeoutMs) { SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs)); }
+void WaitEvent(uint32_t timeoutMs) {
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
+    S().pumped = false;
+}
 
 void Wake() {}  // one thread: whatever was queued is seen before the next wait
 
@@ -288,9 +320,9 @@ void OnReset(void (*)()) {}  // a real machine is never replaced
 
 bool KeyDown(int virtualKey) {
     switch (virtualKey) {
-        case VK_LBUTTON: return (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
-        case VK_RBUTTON: return (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_RMASK) != 0;
-        case VK_MBUTTON: return (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_MMASK) != 0;
+        case VK_LBUTTON: return (GlobalButtons() & SDL_BUTTON_LMASK) != 0;
+        case VK_RBUTTON: return (GlobalButtons() & SDL_BUTTON_RMASK) != 0;
+        case VK_MBUTTON: return (GlobalButtons() & SDL_BUTTON_MMASK) != 0;
         default: break;
     }
     SDL_Scancode code = ScancodeOf(virtualKey);
