@@ -16,6 +16,8 @@
 #include "support.h"
 
 using testing_support::Canvas;
+using testing_support::IsBlend;
+using testing_support::ReadBmp24;
 
 namespace {
 
@@ -447,13 +449,6 @@ protected:
     }
 };
 
-bool Between(int value, int a, int b) { return value >= std::min(a, b) && value <= std::max(a, b); }
-
-bool IsBlend(COLORREF c, COLORREF from, COLORREF to) {
-    return Between(GetRValue(c), GetRValue(from), GetRValue(to)) &&
-           Between(GetGValue(c), GetGValue(from), GetGValue(to)) &&
-           Between(GetBValue(c), GetBValue(from), GetBValue(to));
-}
 
 }  // namespace
 
@@ -610,35 +605,6 @@ TEST_F(GdiText, ModeAndColourSettersReturnThePreviousValues) {
 }
 
 // ---------------------------------------------------------------- LoadImageA
-
-namespace {
-
-// The tile picture read by hand: a 24-bit, bottom-up, uncompressed BMP.
-bool ReadBmp24(const char* path, int* width, int* height, std::vector<COLORREF>* pixels) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    std::vector<unsigned char> bytes;
-    unsigned char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(file);
-    auto u32 = [&](size_t at) { return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24; };
-    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || (bytes[28] | bytes[29] << 8) != 24) return false;
-    const size_t offset = u32(10);
-    *width = u32(18);
-    *height = u32(22);
-    const size_t stride = (static_cast<size_t>(*width) * 3 + 3) / 4 * 4;
-    if (*width <= 0 || *height <= 0 || offset + stride * *height > bytes.size()) return false;
-    pixels->assign(static_cast<size_t>(*width) * *height, 0);
-    for (int y = 0; y < *height; ++y) {
-        const unsigned char* row = bytes.data() + offset + stride * (*height - 1 - y);
-        for (int x = 0; x < *width; ++x)
-            (*pixels)[static_cast<size_t>(y) * *width + x] = RGB(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
-    }
-    return true;
-}
-
-}  // namespace
 
 TEST(GdiImage, LoadsTheTilePictureAsA32BitBitmapWithTheFilesPixels) {
     int width = 0, height = 0;

@@ -1,6 +1,8 @@
 // Helpers shared by the tests.
 #pragma once
 
+#include <vector>
+
 #include "platform.h"
 
 namespace testing_support {
@@ -18,5 +20,11 @@ struct Canvas {
     COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
     void Fill(COLORREF colour);
 };
+
+// Whether each channel of `c` lies between those of `from` and `to`.
+bool IsBlend(COLORREF c, COLORREF from, COLORREF to);
+
+// A 24-bit, bottom-up, uncompressed BMP read by hand, rows top to bottom.
+bool ReadBmp24(const char* path, int* width, int* height, std::vector<COLORREF>* pixels);
 
 }  // namespace testing_support
