@@ -3,6 +3,7 @@
 // other buttons, then the close box. Exits 0 only if the run ended by
 // ExitProcess(0) after every frame of the script. Made to run under valgrind,
 // from the checkout (the game reads media/ from the working directory).
+//   headless_run [FRAME.bmp]   also writes the first frame to FRAME.bmp
 #include <cstdio>
 
 #include "headless.h"
@@ -59,11 +60,16 @@ void Script(int frame) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     headless::Reset();
     headless::SetClock(12345);
     int frames = 0;
-    headless::OnPresent([&] { Script(++frames); });
+    const char* screenshot = argc > 1 ? argv[1] : nullptr;
+    headless::OnPresent([&] {
+        if (++frames == 1 && screenshot && !headless::SaveScreen(screenshot))
+            std::fprintf(stderr, "headless_run: cannot write %s\n", screenshot);
+        Script(frames);
+    });
     program_run::Ending ending = program_run::RunProgram();
     headless::OnPresent(nullptr);
     if (ending.blocked) {
