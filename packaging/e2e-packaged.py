@@ -13,7 +13,6 @@ wrong picture in the package fails too. Exits non-zero on the first failure.
 
 import argparse
 import os
-import subprocess
 import sys
 import tempfile
 
@@ -46,24 +45,19 @@ def main():
     e2e.MEDIA = empty
 
     disp = xsession.Display()
-    env = dict(disp.env)
     if args.wine:
-        env.update(WINEPREFIX=os.path.abspath(args.prefix), WINEDEBUG="-all",
-                   WINEDLLOVERRIDES="mscoree,mshtml=", WINEARCH="win32")
         argv = ["sh", "-c", 'cd "$(dirname "$1")" && exec wine "./$(basename "$1")"', "sh", target]
-        subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL)
     else:
         argv = [target]
     e2e.log(f"{'Wine' if args.wine else 'Linux'}: {target} on display {disp.name}, "
             "started from a folder without media")
     try:
-        e2e.play(disp, cells, argv, env)
+        with xsession.Program(disp, argv, args.prefix if args.wine else None) as run:
+            e2e.play(disp, cells, run.argv, run.env)
     except e2e.Failure as e:
         print(f"FAIL: {e}", file=sys.stderr, flush=True)
         return 1
     finally:
-        if args.wine:
-            subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL)
         disp.close()
         os.rmdir(empty)
     e2e.log("PASS")

@@ -386,26 +386,16 @@ def main():
 
     cells = Cells(load_bmp(os.path.join(MEDIA, "number.bmp")))
     disp = xsession.Display()
-    env = dict(disp.env)
-    if args.wine:
-        env.update(WINEPREFIX=os.path.abspath(args.prefix), WINEDEBUG="-all",
-                   WINEDLLOVERRIDES="mscoree,mshtml=", WINEARCH="win32")
-        argv = ["wine", program]
-        # Nothing else may use the prefix while this runs (the tests lock it);
-        # a server left from an earlier run may still know a dead display.
-        subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL)
-    else:
-        argv = [program]
+    argv = ["wine", program] if args.wine else [program]
     log(f"{'Wine' if args.wine else 'Linux'}: {program} on display {disp.name}")
     try:
-        play(disp, cells, argv, env)
-        run_without_picture(disp, argv, env)
+        with xsession.Program(disp, argv, args.prefix if args.wine else None) as run:
+            play(disp, cells, run.argv, run.env)
+            run_without_picture(disp, run.argv, run.env)
     except Failure as e:
         print(f"FAIL: {e}", file=sys.stderr, flush=True)
         return 1
     finally:
-        if args.wine:
-            subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL)
         disp.close()
     log("PASS")
     return 0

@@ -139,6 +139,33 @@ def cpu_seconds(pid, children=True):
     return ticks / os.sysconf("SC_CLK_TCK")
 
 
+class Program:
+    """The command and environment that start the game on `display`: the
+    Linux program as it is, or the exe under Wine in `wine_prefix`. As a
+    context it ends any Wine server of the prefix before and after, since one
+    left from an earlier run may still know a display that is gone."""
+
+    WINE_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=", "WINEARCH": "win32"}
+
+    def __init__(self, display, argv, wine_prefix=None):
+        self.argv = list(argv)
+        self.env = dict(display.env)
+        self.wine = wine_prefix is not None
+        if self.wine:
+            self.env.update(self.WINE_ENV, WINEPREFIX=os.path.abspath(wine_prefix))
+
+    def __enter__(self):
+        self._end_wine_server()
+        return self
+
+    def __exit__(self, *exc):
+        self._end_wine_server()
+
+    def _end_wine_server(self):
+        if self.wine:
+            subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
+
+
 class Display:
     """An Xvfb of its own on a free display number, with -noreset so the
     pointer stays where the test put it."""

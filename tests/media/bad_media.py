@@ -187,25 +187,17 @@ def main():
         ap.error("--wine needs --prefix")
     program = os.path.abspath(args.linux or args.wine)
     disp = xsession.Display()
-    env = dict(disp.env)
-    if args.wine:
-        env.update(WINEPREFIX=os.path.abspath(args.prefix), WINEDEBUG="-all",
-                   WINEDLLOVERRIDES="mscoree,mshtml=", WINEARCH="win32")
-        argv = ["wine", program]
-        subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL)
-    else:
-        argv = [program]
+    argv = ["wine", program] if args.wine else [program]
     failures = 0
     try:
-        for name, picture, wanted in cases():
-            outcome, took = run_case(disp, argv, env, picture)
-            bad = wanted is not None and outcome != wanted
-            failures += bad
-            print(f"{'FAIL' if bad else 'ok  '} {name:40s} {outcome} ({took:.2f} s)"
-                  + (f", wanted {wanted}" if bad else ""), flush=True)
+        with xsession.Program(disp, argv, args.prefix if args.wine else None) as run:
+            for name, picture, wanted in cases():
+                outcome, took = run_case(disp, run.argv, run.env, picture)
+                bad = wanted is not None and outcome != wanted
+                failures += bad
+                print(f"{'FAIL' if bad else 'ok  '} {name:40s} {outcome} ({took:.2f} s)"
+                      + (f", wanted {wanted}" if bad else ""), flush=True)
     finally:
-        if args.wine:
-            subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL)
         disp.close()
     return 1 if failures else 0
 
