@@ -7,6 +7,7 @@
 
 #include "game/solved.h"
 #include "game/state.h"
+#include "shell/input.h"
 
 namespace {
 
@@ -110,6 +111,18 @@ TEST_F(Rules, SolvedStaysAndLeavesTheRestAlone) {
     EXPECT_EQ(gameState.solved, 1) << "once solved, the check does nothing whatever the board holds";
     EXPECT_EQ(gameState.moveCount, 12);
     EXPECT_EQ(gameState.clickLock, 0);
+}
+
+TEST(Words, PositionWordsSplitIntoUnsignedHalves) {
+    struct Case {
+        uint32_t word;
+        int32_t low, high;
+    } cases[] = {{0x00C80036u, 54, 200}, {0u, 0, 0}, {0xFFFFFFFFu, 65535, 65535}, {0x80000000u, 0, 32768},
+                 {0x0000FFFFu, 65535, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(LOWORD(c.word), c.low) << std::hex << c.word;
+        EXPECT_EQ(HIWORD(c.word), c.high) << std::hex << c.word;
+    }
 }
 
 }  // namespace
