@@ -121,12 +121,12 @@ host::Pixels BitmapPixels(HBITMAP bitmap) {
     return pixels;
 }
 
-host::Pixels Expected(const Bmp& spec) {
+host::Pixels Expected(const Bmp& layout) {
     host::Pixels pixels;
-    pixels.width = spec.width;
-    pixels.height = spec.height < 0 ? -spec.height : spec.height;
+    pixels.width = layout.width;
+    pixels.height = layout.height < 0 ? -layout.height : layout.height;
     for (int y = 0; y < pixels.height; ++y)
-        for (int x = 0; x < pixels.width; ++x) pixels.data.push_back(ExpectedColour(spec, x, y));
+        for (int x = 0; x < pixels.width; ++x) pixels.data.push_back(ExpectedColour(layout, x, y));
     return pixels;
 }
 
@@ -161,7 +161,7 @@ struct PictureCase {
     int tolerance = 0;
 };
 
-Bmp Spec(int bitCount, int width = 13, int height = 7) {
+Bmp Layout(int bitCount, int width = 13, int height = 7) {
     Bmp b;
     b.bitCount = bitCount;
     b.width = width;
@@ -203,8 +203,8 @@ std::vector<PictureCase> PictureCases() {
                    std::optional<host::Pixels> picture = std::nullopt, int tolerance = 0) {
         cases.push_back({std::move(name), std::move(bytes), outcome, std::move(picture), tolerance});
     };
-    auto made = [&](std::string name, const Bmp& spec, Outcome outcome, int tolerance = 0) {
-        add(std::move(name), MakeBmp(spec), outcome, Expected(spec), tolerance);
+    auto made = [&](std::string name, const Bmp& layout, Outcome outcome, int tolerance = 0) {
+        add(std::move(name), MakeBmp(layout), outcome, Expected(layout), tolerance);
     };
 
     add("the game's own picture", good, Outcome::Drawn, original);
@@ -232,10 +232,10 @@ std::vector<PictureCase> PictureCases() {
     add("width 4096, height 4096, rows missing", WithField32(WithField32(good, 18, 4096), 22, 4096), Outcome::Null);
     add("width 1024 with 512 wide rows", WithField32(good, 18, 1024), Outcome::Null);
     add("top-down", TopDown(good), Outcome::Drawn, original);
-    Bmp os2 = Spec(24);
+    Bmp os2 = Layout(24);
     os2.infoSize = 12;
     made("OS/2 header, 24 bits", os2, Outcome::Drawn);
-    Bmp os2Small = Spec(24, 2, 2);
+    Bmp os2Small = Layout(24, 2, 2);
     os2Small.infoSize = 12;
     std::string os2Huge = MakeBmp(os2Small);
     Put16(os2Huge, 18, 0xFFFF);
@@ -244,36 +244,36 @@ std::vector<PictureCase> PictureCases() {
 
     // Depths: each valid one decodes to exactly the picture it holds.
     for (int bits : {1, 4, 8, 24, 32}) {
-        made(std::to_string(bits) + " bits", Spec(bits), Outcome::Drawn);
-        Bmp topDown = Spec(bits, 13, -7);
+        made(std::to_string(bits) + " bits", Layout(bits), Outcome::Drawn);
+        Bmp topDown = Layout(bits, 13, -7);
         made(std::to_string(bits) + " bits, top-down", topDown, Outcome::Drawn);
     }
-    made("16 bits (5-5-5)", Spec(16), Outcome::Drawn, 8);
-    made("16 bits, top-down", Spec(16, 13, -7), Outcome::Drawn, 8);
-    Bmp fields16 = Spec(16);
+    made("16 bits (5-5-5)", Layout(16), Outcome::Drawn, 8);
+    made("16 bits, top-down", Layout(16, 13, -7), Outcome::Drawn, 8);
+    Bmp fields16 = Layout(16);
     fields16.compression = kBiBitfields;
     made("16 bits, bit fields 5-6-5", fields16, Outcome::Drawn, 8);
-    Bmp fields32 = Spec(32);
+    Bmp fields32 = Layout(32);
     fields32.compression = kBiBitfields;
     made("32 bits, bit fields", fields32, Outcome::Drawn);
-    Bmp v4 = Spec(24);
+    Bmp v4 = Layout(24);
     v4.infoSize = 108;
     made("24 bits, V4 header", v4, Outcome::Drawn);
-    Bmp v5 = Spec(32);
+    Bmp v5 = Layout(32);
     v5.infoSize = 124;
     v5.compression = kBiBitfields;
     made("32 bits, V5 header with masks", v5, Outcome::Drawn);
-    made("8 bits, 512 by 64", Spec(8, 512, 64), Outcome::Drawn);
-    made("1 by 1, 1 bit", Spec(1, 1, 1), Outcome::Drawn);
-    for (int bits : {0, 2, 3, 7, 12, 64, 0xFFFF}) add(std::to_string(bits) + " bits", MakeBmp(Spec(bits)), Outcome::Either);
+    made("8 bits, 512 by 64", Layout(8, 512, 64), Outcome::Drawn);
+    made("1 by 1, 1 bit", Layout(1, 1, 1), Outcome::Drawn);
+    for (int bits : {0, 2, 3, 7, 12, 64, 0xFFFF}) add(std::to_string(bits) + " bits", MakeBmp(Layout(bits)), Outcome::Either);
 
     // Compressed rows: a reader may decode them or refuse them, but what it
     // decodes must be the picture.
-    Bmp rle8 = Spec(8);
+    Bmp rle8 = Layout(8);
     rle8.compression = kBiRle8;
     rle8.rle = true;
     made("RLE8", rle8, Outcome::Either);
-    Bmp rle4 = Spec(4);
+    Bmp rle4 = Layout(4);
     rle4.compression = kBiRle4;
     rle4.rle = true;
     made("RLE4", rle4, Outcome::Either);
@@ -301,24 +301,24 @@ std::vector<PictureCase> PictureCases() {
 
     // Palettes. A count past what the depth allows may be clamped (Wine
     // does), but it must never size an allocation.
-    Bmp bigPalette = Spec(8);
+    Bmp bigPalette = Layout(8);
     bigPalette.paletteEntries = 300;
     bigPalette.clrUsedField = 300;
     add("8 bits, 300 palette entries", MakeBmp(bigPalette), Outcome::Either);
-    Bmp hugePalette = Spec(4);
+    Bmp hugePalette = Layout(4);
     hugePalette.clrUsedField = 0x7FFFFFFF;
     made("4 bits, claims 2^31-1 palette entries", hugePalette, Outcome::Either);
-    Bmp maxPalette = Spec(1);
+    Bmp maxPalette = Layout(1);
     maxPalette.clrUsedField = int32_t(0xFFFFFFFF);
     made("1 bit, claims 2^32-1 palette entries", maxPalette, Outcome::Either);
-    Bmp shortPalette = Spec(8);
+    Bmp shortPalette = Layout(8);
     shortPalette.paletteEntries = 4;  // the pattern uses indices 0 to 3 only
     made("8 bits, 4 palette entries", shortPalette, Outcome::Drawn);
     {
         // Indices past a short palette.
-        Bmp spec = Spec(8);
-        spec.paletteEntries = 2;
-        std::string bytes = MakeBmp(spec);
+        Bmp layout = Layout(8);
+        layout.paletteEntries = 2;
+        std::string bytes = MakeBmp(layout);
         for (size_t i = Get32(bytes, 10); i < bytes.size(); ++i) bytes[i] = char(200);
         add("8 bits, indices past a 2-entry palette", bytes, Outcome::Either);
     }
@@ -427,7 +427,7 @@ TEST_F(BadMedia, UnusualValidPicturesAreDrawnAsTheyAre) {
     const std::string good = GoodPicture();
     host::Pixels original = OriginalPixels();
     ASSERT_EQ(original.width, 512);
-    Bmp eightBit = Spec(8, 512, 64);
+    Bmp eightBit = Layout(8, 512, 64);
     struct Case {
         std::string name;
         std::string picture;
