@@ -11,6 +11,7 @@
 #include "game/state.h"
 #include "headless.h"
 #include "shell/input.h"
+#include "tests/program_run.h"
 
 namespace {
 
@@ -18,8 +19,7 @@ class Moves : public ::testing::Test {
 protected:
     void SetUp() override {
         headless::Reset();
-        gameState = GameState{};
-        inputState = InputState{};
+        program_run::ResetGame();
         for (int i = 0; i < 26; ++i) gameState.board[i] = OUTSIDE;
     }
     void TearDown() override { headless::Reset(); }

@@ -9,6 +9,7 @@
 #include "game/state.h"
 #include "headless.h"
 #include "shell/input.h"
+#include "tests/program_run.h"
 
 namespace {
 
@@ -16,8 +17,7 @@ class NewButton : public ::testing::Test {
 protected:
     void SetUp() override {
         headless::Reset();
-        gameState = GameState{};
-        inputState = InputState{};
+        program_run::ResetGame();
         for (int i = 0; i < 26; ++i) gameState.board[i] = OUTSIDE;
         rngSeed = 4242;
         NewGame();
