@@ -46,7 +46,7 @@ BENCHMARK(BM_RenderFrame)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // Prints the medians and their ratio after the usual report.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)

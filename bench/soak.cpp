@@ -49,22 +49,22 @@ void Script(int frame) {
     // now and then so that the record does not count as the game's memory.
     if (frame % 1000 == 999) headless::ClearSounds();
     switch (frame % 10) {
-    case 0: {
-        int cell = frame / 10 * 7 % 9;
-        headless::MoveMouse(cell % 3 * 64 + 32, cell / 3 * 64 + 32);
-        headless::PressButton(VK_LBUTTON);
-        break;
-    }
-    case 2: headless::ReleaseButton(VK_LBUTTON); break;
-    case 5:
-        if (frame % 1000 == 5) {
-            headless::MoveMouse(62, 205);  // NEW
+        case 0: {
+            int cell = frame / 10 * 7 % 9;
+            headless::MoveMouse(cell % 3 * 64 + 32, cell / 3 * 64 + 32);
             headless::PressButton(VK_LBUTTON);
+            break;
         }
-        break;
-    case 7:
-        if (frame % 1000 == 7) headless::ReleaseButton(VK_LBUTTON);
-        break;
+        case 2: headless::ReleaseButton(VK_LBUTTON); break;
+        case 5:
+            if (frame % 1000 == 5) {
+                headless::MoveMouse(62, 205);  // NEW
+                headless::PressButton(VK_LBUTTON);
+            }
+            break;
+        case 7:
+            if (frame % 1000 == 7) headless::ReleaseButton(VK_LBUTTON);
+            break;
     }
 }
 
@@ -98,8 +98,8 @@ int main(int argc, char** argv) {
     if (!figures.ran) return 0;  // filtered out
     const long page = sysconf(_SC_PAGESIZE);
     long growth = figures.residentEnd - figures.residentStart;
-    std::printf("soak: %d frames, exit %s %u\n", figures.frames, figures.exited ? "by ExitProcess" : "without ExitProcess",
-                figures.code);
+    std::printf("soak: %d frames, exit %s %u\n", figures.frames,
+                figures.exited ? "by ExitProcess" : "without ExitProcess", figures.code);
     std::printf("soak: live GDI objects %zu at frame %d, %zu at frame %d\n", figures.gdiStart, kWarmUp, figures.gdiEnd,
                 kFrames);
     std::printf("soak: resident memory %ld KiB at frame %d, %ld KiB at frame %d (%+ld bytes)\n",

@@ -53,13 +53,11 @@ extern "C" void __wrap__Z8Shutdownv() {
     __real__Z8Shutdownv();
     // Shutdown runs once more when the tile picture is missing; the last
     // call writes the final count.
-    long long spanMs = totalFrames
-        ? std::chrono::duration_cast<std::chrono::milliseconds>(lastFrame - firstFrame).count()
-        : 0;
+    long long spanMs =
+        totalFrames ? std::chrono::duration_cast<std::chrono::milliseconds>(lastFrame - firstFrame).count() : 0;
     const char* path = std::getenv("VORLANI_FRAMES");
     FILE* out = path ? std::fopen(path, "w") : stderr;
     if (!out) return;
-    std::fprintf(out, "frames %lld window %lld span_ms %lld\n", totalFrames,
-                 haveWindow ? windowFrames : -1, spanMs);
+    std::fprintf(out, "frames %lld window %lld span_ms %lld\n", totalFrames, haveWindow ? windowFrames : -1, spanMs);
     if (out != stderr) std::fclose(out);
 }

@@ -24,9 +24,7 @@ void FillSolid(COLORREF colour) {
     DeleteObject(brush);
 }
 
-void Present() {
-    BitBlt(windowDC, 0, 0, backBuffer.width, backBuffer.height, backBuffer.dc, 0, 0, SRCCOPY);
-}
+void Present() { BitBlt(windowDC, 0, 0, backBuffer.width, backBuffer.height, backBuffer.dc, 0, 0, SRCCOPY); }
 
 // Each handle is cleared once released, so a second call releases nothing.
 void ReleaseDrawing() {

@@ -7,8 +7,8 @@ HFONT textFont;
 // Width comes before height here; CreateFontA takes height first.
 void SetTextFont(HDC dc, int32_t width, int32_t height, int32_t weight, std::string_view faceName) {
     std::string face(faceName);
-    textFont = CreateFontA(height, width, 0, 0, weight, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face.c_str());
+    textFont = CreateFontA(height, width, 0, 0, weight, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           DEFAULT_QUALITY, DEFAULT_PITCH, face.c_str());
     SelectObject(dc, textFont);
     SetBkMode(dc, TRANSPARENT);
 }

@@ -137,38 +137,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         while (!in.empty()) {
             uint8_t op = in.Byte();
             switch (op % 6) {
-            case 0: {  // any 16-bit position, read as signed or unsigned
-                uint16_t x = in.Word(), y = in.Word();
-                if (op & 8) headless::MoveMouse(int16_t(x), int16_t(y));
-                else headless::MoveMouse(x, y);
-                break;
-            }
-            case 1: {  // a button state: bits 0 to 2 left, right, middle
-                uint8_t wanted = in.Byte();
-                bool away = op & 8;
-                for (int b = 0; b < 3; ++b) {
-                    bool want = wanted >> b & 1;
-                    if (want == down[b]) continue;
-                    if (want) (away ? headless::PressButtonOutside : headless::PressButton)(kButtons[b]);
-                    else (outside[b] ? headless::ReleaseButtonOutside : headless::ReleaseButton)(kButtons[b]);
-                    down[b] = want;
-                    outside[b] = away;
+                case 0: {  // any 16-bit position, read as signed or unsigned
+                    uint16_t x = in.Word(), y = in.Word();
+                    if (op & 8)
+                        headless::MoveMouse(int16_t(x), int16_t(y));
+                    else
+                        headless::MoveMouse(x, y);
+                    break;
                 }
-                break;
-            }
-            case 2: return;  // the frame ends
-            case 3: {  // onto a board cell, where moves happen
-                int cell = (op >> 3) % 9;
-                headless::MoveMouse(cell % 3 * 64 + 32, cell / 3 * 64 + 32);
-                break;
-            }
-            case 4: headless::MoveMouse(54 + (op >> 3) * 2, 198 + (op >> 3) % 18); break;  // about NEW
-            case 5: {  // a left click on a cell: press, a frame, release
-                int cell = (op >> 3) % 9;
-                headless::MoveMouse(cell % 3 * 64 + 32, cell / 3 * 64 + 32);
-                if (!down[0]) headless::PressButton(VK_LBUTTON), down[0] = true, outside[0] = false;
-                return;
-            }
+                case 1: {  // a button state: bits 0 to 2 left, right, middle
+                    uint8_t wanted = in.Byte();
+                    bool away = op & 8;
+                    for (int b = 0; b < 3; ++b) {
+                        bool want = wanted >> b & 1;
+                        if (want == down[b]) continue;
+                        if (want)
+                            (away ? headless::PressButtonOutside : headless::PressButton)(kButtons[b]);
+                        else
+                            (outside[b] ? headless::ReleaseButtonOutside : headless::ReleaseButton)(kButtons[b]);
+                        down[b] = want;
+                        outside[b] = away;
+                    }
+                    break;
+                }
+                case 2: return;  // the frame ends
+                case 3: {        // onto a board cell, where moves happen
+                    int cell = (op >> 3) % 9;
+                    headless::MoveMouse(cell % 3 * 64 + 32, cell / 3 * 64 + 32);
+                    break;
+                }
+                case 4: headless::MoveMouse(54 + (op >> 3) * 2, 198 + (op >> 3) % 18); break;  // about NEW
+                case 5: {  // a left click on a cell: press, a frame, release
+                    int cell = (op >> 3) % 9;
+                    headless::MoveMouse(cell % 3 * 64 + 32, cell / 3 * 64 + 32);
+                    if (!down[0]) headless::PressButton(VK_LBUTTON), down[0] = true, outside[0] = false;
+                    return;
+                }
             }
         }
     });

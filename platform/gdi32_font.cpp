@@ -60,9 +60,7 @@ const uint16_t kCp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-inline uint32_t CodePoint(unsigned char byte) {
-    return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : byte;
-}
+inline uint32_t CodePoint(unsigned char byte) { return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : byte; }
 
 FT_Library Library() {
     static FT_Library library = [] {
@@ -207,8 +205,10 @@ const GdiFont::Glyph& GlyphOf(GdiFont& font, unsigned char byte) {
         }
         for (int c = 0; c < g.columns; ++c) {
             const GdiFont::Glyph::Ink ink{static_cast<uint16_t>(r), static_cast<uint16_t>(c), dst[c]};
-            if (ink.alpha == 255) g.solid.push_back(ink);
-            else if (ink.alpha != 0) g.partial.push_back(ink);
+            if (ink.alpha == 255)
+                g.solid.push_back(ink);
+            else if (ink.alpha != 0)
+                g.partial.push_back(ink);
         }
     }
     return g;

@@ -46,7 +46,7 @@ uint32_t Clock();
 // Input, queued as the host would deliver it. Positions are client pixels of
 // the newest window.
 void MoveMouse(int x, int y);
-void PressButton(int virtualKey);    // VK_LBUTTON, VK_RBUTTON, VK_MBUTTON
+void PressButton(int virtualKey);  // VK_LBUTTON, VK_RBUTTON, VK_MBUTTON
 void ReleaseButton(int virtualKey);
 // A press outside every window: the button goes down with no event.
 void PressButtonOutside(int virtualKey);

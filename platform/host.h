@@ -24,10 +24,10 @@ enum class EventKind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Close };
 
 struct Event {
     EventKind kind;
-    int window;    // the host window the event is for (0 for none)
-    int x, y;      // client coordinates of the pointer (MouseMove, ButtonDown, ButtonUp)
-    int key;       // virtual-key code (buttons: VK_LBUTTON, VK_RBUTTON, VK_MBUTTON)
-    int buttons;   // mouse buttons held when it happened: MK_LBUTTON | MK_RBUTTON | MK_MBUTTON
+    int window;   // the host window the event is for (0 for none)
+    int x, y;     // client coordinates of the pointer (MouseMove, ButtonDown, ButtonUp)
+    int key;      // virtual-key code (buttons: VK_LBUTTON, VK_RBUTTON, VK_MBUTTON)
+    int buttons;  // mouse buttons held when it happened: MK_LBUTTON | MK_RBUTTON | MK_MBUTTON
 };
 
 // Sound ready to play: interleaved signed 16-bit stereo at 44100 Hz.

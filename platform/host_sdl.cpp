@@ -96,7 +96,8 @@ SDL_Scancode ScancodeOf(int virtualKey) {
         case VK_MENU: return SDL_SCANCODE_LALT;
         default: break;
     }
-    if (virtualKey >= VK_F1 && virtualKey < VK_F1 + 12) return static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + virtualKey - VK_F1);
+    if (virtualKey >= VK_F1 && virtualKey < VK_F1 + 12)
+        return static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + virtualKey - VK_F1);
     return SDL_SCANCODE_UNKNOWN;
 }
 
@@ -155,8 +156,7 @@ bool Convert(const SDL_Event& in, host::Event* out) {
             out->kind = host::EventKind::Close;
             out->window = S().newest;
             return out->window != 0;
-        default:
-            return false;
+        default: return false;
     }
 }
 

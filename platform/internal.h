@@ -1,8 +1,8 @@
 // What our Win32 modules share among themselves; not for the game.
 #pragma once
 
-#include "platform.h"
 #include "host.h"
+#include "platform.h"
 
 namespace platform {
 
@@ -32,8 +32,8 @@ HFONT RegisterGdiFont(GdiFont* font);
 
 // What text drawing needs of a device context.
 struct DcTextState {
-    int bkMode;            // OPAQUE or TRANSPARENT
-    COLORREF bkColour;     // 0x00BBGGRR
+    int bkMode;         // OPAQUE or TRANSPARENT
+    COLORREF bkColour;  // 0x00BBGGRR
     COLORREF textColour;
 };
 struct DcText {

@@ -38,7 +38,7 @@ struct WindowClass {
 struct Window {
     WNDPROC proc = nullptr;
     DWORD style = 0, exStyle = 0;
-    RECT outer{};      // screen coordinates
+    RECT outer{};  // screen coordinates
     int clientX = 0, clientY = 0;
     host::Pixels client;
     HDC dc = nullptr;
@@ -46,7 +46,7 @@ struct Window {
     bool shown = false;
     bool destroying = false;
     bool hasUpdate = false;
-    RECT update{};     // bounding box of the update region, client coordinates
+    RECT update{};  // bounding box of the update region, client coordinates
 };
 
 struct User32 {
@@ -282,8 +282,12 @@ void Forget(std::deque<MSG>& queue, HWND window) {
 void SendPosChange(HWND handle, UINT flags) {
     Window* w = Find(handle);
     if (!w) return;
-    WINDOWPOS pos{handle, nullptr, static_cast<int>(w->outer.left), static_cast<int>(w->outer.top),
-                  static_cast<int>(w->outer.right - w->outer.left), static_cast<int>(w->outer.bottom - w->outer.top),
+    WINDOWPOS pos{handle,
+                  nullptr,
+                  static_cast<int>(w->outer.left),
+                  static_cast<int>(w->outer.top),
+                  static_cast<int>(w->outer.right - w->outer.left),
+                  static_cast<int>(w->outer.bottom - w->outer.top),
                   flags};
     Send(handle, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
     Send(handle, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
@@ -333,20 +337,22 @@ void SubtractUpdate(Window& w, const RECT* rect) {
         return;
     }
     if (spansX) {
-        if (rect->top <= u.top && rect->bottom > u.top) u.top = rect->bottom;
-        else if (rect->bottom >= u.bottom && rect->top < u.bottom) u.bottom = rect->top;
+        if (rect->top <= u.top && rect->bottom > u.top)
+            u.top = rect->bottom;
+        else if (rect->bottom >= u.bottom && rect->top < u.bottom)
+            u.bottom = rect->top;
     } else if (spansY) {
-        if (rect->left <= u.left && rect->right > u.left) u.left = rect->right;
-        else if (rect->right >= u.right && rect->left < u.right) u.right = rect->left;
+        if (rect->left <= u.left && rect->right > u.left)
+            u.left = rect->right;
+        else if (rect->right >= u.right && rect->left < u.right)
+            u.right = rect->left;
     }
     if (u.left >= u.right || u.top >= u.bottom) w.hasUpdate = false;
 }
 
 // Predefined icons and cursors: handles that stand for them, never dereferenced.
 bool PredefinedIcon(uintptr_t id) { return id >= 32512 && id <= 32518; }
-bool PredefinedCursor(uintptr_t id) {
-    return (id >= 32512 && id <= 32516) || (id >= 32640 && id <= 32651);
-}
+bool PredefinedCursor(uintptr_t id) { return (id >= 32512 && id <= 32516) || (id >= 32640 && id <= 32651); }
 
 }  // namespace
 
@@ -399,7 +405,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     u.order.push_back(value);
 
     std::string caption = windowName ? windowName : "";
-    CREATESTRUCTA create{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
+    CREATESTRUCTA create{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
                          windowName, className, exStyle};
     auto abort = [&] {
         Send(handle, WM_NCDESTROY, 0, 0);
@@ -423,8 +429,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 
     // The window's own pixels and DC exist from here on.
     Window* live = Find(handle);
-    live->hostWindow = host::CreateWindow(caption.c_str(), live->clientX, live->clientY, live->client.width,
-                                          live->client.height);
+    live->hostWindow =
+        host::CreateWindow(caption.c_str(), live->clientX, live->clientY, live->client.width, live->client.height);
     if (live->hostWindow) u.byHost[live->hostWindow] = value;
     live->dc = platform::CreateWindowDC(&live->client, ClientChanged, reinterpret_cast<void*>(value));
 
@@ -474,8 +480,12 @@ BOOL ShowWindow(HWND handle, int command) {
 
     Send(handle, WM_SHOWWINDOW, TRUE, 0);
     if (!(w = Find(handle))) return FALSE;
-    WINDOWPOS pos{handle, nullptr, static_cast<int>(w->outer.left), static_cast<int>(w->outer.top),
-                  static_cast<int>(w->outer.right - w->outer.left), static_cast<int>(w->outer.bottom - w->outer.top),
+    WINDOWPOS pos{handle,
+                  nullptr,
+                  static_cast<int>(w->outer.left),
+                  static_cast<int>(w->outer.top),
+                  static_cast<int>(w->outer.right - w->outer.left),
+                  static_cast<int>(w->outer.bottom - w->outer.top),
                   0};
     Send(handle, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
     if (!(w = Find(handle))) return FALSE;
@@ -604,21 +614,16 @@ BOOL GetWindowRect(HWND handle, RECT* rect) {
 
 LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-        case WM_NCCREATE:
-            return TRUE;
-        case WM_CLOSE:
-            DestroyWindow(handle);
-            return 0;
+        case WM_NCCREATE: return TRUE;
+        case WM_CLOSE: DestroyWindow(handle); return 0;
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) Send(handle, WM_CLOSE, 0, 0);
             return 0;
         case WM_PAINT:
             ValidateRect(handle, nullptr);  // as BeginPaint and EndPaint would
             return 0;
-        case WM_NCHITTEST:
-            return Find(handle) ? HTCLIENT : 0;
-        default:
-            return 0;
+        case WM_NCHITTEST: return Find(handle) ? HTCLIENT : 0;
+        default: return 0;
     }
 }
 
@@ -672,12 +677,8 @@ LRESULT DispatchMessageA(const MSG* msg) {
 int GetSystemMetrics(int index) {
     int width = 0, height = 0;
     switch (index) {
-        case SM_CXSCREEN:
-            host::ScreenSize(&width, &height);
-            return width;
-        case SM_CYSCREEN:
-            host::ScreenSize(&width, &height);
-            return height;
+        case SM_CXSCREEN: host::ScreenSize(&width, &height); return width;
+        case SM_CYSCREEN: host::ScreenSize(&width, &height); return height;
         case SM_CYCAPTION: return kCaption;
         case SM_CXFIXEDFRAME:
         case SM_CYFIXEDFRAME: return kFixedFrame;

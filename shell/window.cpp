@@ -41,36 +41,21 @@ static void Invalidate(HWND window) { InvalidateRect(window, nullptr, FALSE); }
 // platform keeps sending them: that stream is the game's clock.
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_CREATE:
-            return 0;
-        case WM_PAINT:
-            RenderFrame();
-            return 0;
+        case WM_CREATE: return 0;
+        case WM_PAINT: RenderFrame(); return 0;
         case WM_MOVE:
-        case WM_SIZE:
-            Invalidate(window);
-            return 0;
+        case WM_SIZE: Invalidate(window); return 0;
         case WM_MOUSEMOVE:
             inputState.mouseX = LOWORD(static_cast<uint32_t>(lParam));
             inputState.mouseY = HIWORD(static_cast<uint32_t>(lParam));
             Invalidate(window);
             return 0;
-        case WM_LBUTTONDOWN:
-            return 0;
-        case WM_LBUTTONUP:
-            Invalidate(window);
-            return 0;
-        case WM_KEYDOWN:
-            Invalidate(window);
-            return 0;
-        case WM_KEYUP:
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;  // counts as erased: the class brush never paints over a frame
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
-        default:
-            return DefWindowProcA(window, message, wParam, lParam);
+        case WM_LBUTTONDOWN: return 0;
+        case WM_LBUTTONUP: Invalidate(window); return 0;
+        case WM_KEYDOWN: Invalidate(window); return 0;
+        case WM_KEYUP: return 0;
+        case WM_ERASEBKGND: return 1;  // counts as erased: the class brush never paints over a frame
+        case WM_DESTROY: PostQuitMessage(0); return 0;
+        default: return DefWindowProcA(window, message, wParam, lParam);
     }
 }

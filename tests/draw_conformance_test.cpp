@@ -27,7 +27,7 @@ const COLORREF kLabel = 0xfeff74;
 // The drawing layer's records as the program starts with them, made
 // compatible with the screen instead of a window.
 class Drawing : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         backBuffer = BackBuffer{};
         tileSheet = TileSheet{};
@@ -134,7 +134,7 @@ TEST_F(Drawing, TilesAreTheirSquaresOfThePicture) {
 }
 
 class Text : public Drawing {
-protected:
+  protected:
     void SetUp() override {
         Drawing::SetUp();
         CreateBackBuffer(198, 268);

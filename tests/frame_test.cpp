@@ -17,7 +17,7 @@ using namespace game_test;
 constexpr uint32_t kSeed = 12345;
 
 class Frames : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { headless::Reset(); }
     TilePicture picture;
 };
@@ -117,8 +117,8 @@ TEST_F(Frames, CounterTexts) {
     struct Case {
         int32_t count;
         const char* text;
-    } cases[] = {{0, "MOVES 0"},     {1, "MOVES 1"},     {9, "MOVES 9"},
-                 {10, "MOVES 10"},   {123, "MOVES 123"}, {2147483647, "MOVES 2147483647"},
+    } cases[] = {{0, "MOVES 0"},   {1, "MOVES 1"},     {9, "MOVES 9"},
+                 {10, "MOVES 10"}, {123, "MOVES 123"}, {2147483647, "MOVES 2147483647"},
                  {-7, "MOVES -7"}};
     for (const Case& c : cases) ExpectCounterText(c.count, c.text);
 }

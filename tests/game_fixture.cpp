@@ -15,7 +15,8 @@ TilePicture::TilePicture() {
     for (int y = 0; y < info.bmHeight; ++y)
         for (int x = 0; x < info.bmWidth; ++x) {
             COLORREF c = GetPixel(dc, x, y);
-            pixels.data[static_cast<size_t>(y) * info.bmWidth + x] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+            pixels.data[static_cast<size_t>(y) * info.bmWidth + x] =
+                (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
         }
     SelectObject(dc, old);
     DeleteDC(dc);

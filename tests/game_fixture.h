@@ -20,7 +20,6 @@
 
 namespace game_test {
 
-
 // Client pixel of the last presented frame, as 0xRRGGBB.
 inline uint32_t ScreenAt(const host::Pixels& screen, int x, int y) {
     return screen.data[static_cast<size_t>(y) * screen.width + x] & 0xFFFFFF;

@@ -177,16 +177,18 @@ TEST(GdiRectangle, PenRingAndBrushInsideForSmallRectangles) {
     const Case cases[] = {
         {"1x1 draws nothing", 1, 1, 2, 2, {"......", "......", "......", "......", "......", "......"}},
         {"2x2 is all pen", 1, 1, 3, 3, {"......", ".##...", ".##...", "......", "......", "......"}},
-        {"3x3 is a ring around one brush pixel", 1, 1, 4, 4,
+        {"3x3 is a ring around one brush pixel",
+         1,
+         1,
+         4,
+         4,
          {"......", ".###..", ".#o#..", ".###..", "......", "......"}},
         {"4x3", 1, 1, 5, 4, {"......", ".####.", ".#oo#.", ".####.", "......", "......"}},
         {"1 wide is one pen column", 1, 1, 2, 5, {"......", ".#....", ".#....", ".#....", ".#....", "......"}},
         {"1 high is one pen row", 1, 1, 5, 2, {"......", ".####.", "......", "......", "......", "......"}},
         {"zero width draws nothing", 2, 1, 2, 5, {"......", "......", "......", "......", "......", "......"}},
-        {"corners given the other way round", 5, 4, 1, 1,
-         {"......", ".####.", ".#oo#.", ".####.", "......", "......"}},
-        {"partly outside the surface", -2, -2, 3, 3,
-         {"oo#...", "oo#...", "###...", "......", "......", "......"}},
+        {"corners given the other way round", 5, 4, 1, 1, {"......", ".####.", ".#oo#.", ".####.", "......", "......"}},
+        {"partly outside the surface", -2, -2, 3, 3, {"oo#...", "oo#...", "###...", "......", "......", "......"}},
     };
     Canvas canvas(6, 6);
     HBRUSH red = CreateSolidBrush(kRed);
@@ -233,9 +235,12 @@ TEST(GdiRectangle, FullBufferFillLeavesABlackOutline) {
         for (int x = 0; x < w; ++x) {
             bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
             COLORREF c = canvas.At(x, y);
-            if (edge && c == kBlack) ++pen;
-            else if (!edge && c == fill) ++inside;
-            else ++other;
+            if (edge && c == kBlack)
+                ++pen;
+            else if (!edge && c == fill)
+                ++inside;
+            else
+                ++other;
         }
     EXPECT_EQ(928, pen);
     EXPECT_EQ(196 * 266, inside);
@@ -415,7 +420,7 @@ namespace {
 
 // The game's font on a canvas, transparent background, as the game sets it up.
 class GdiText : public ::testing::Test {
-protected:
+  protected:
     static constexpr int kW = 200, kH = 40;
     Canvas canvas{kW, kH};
     HFONT font = nullptr;
@@ -449,7 +454,6 @@ protected:
     }
 };
 
-
 }  // namespace
 
 TEST_F(GdiText, GlyphsAreTheTextColourBlendedIntoTheBackground) {
@@ -461,8 +465,10 @@ TEST_F(GdiText, GlyphsAreTheTextColourBlendedIntoTheBackground) {
         for (int x = 0; x < kW; ++x) {
             COLORREF c = canvas.At(x, y);
             ASSERT_TRUE(IsBlend(c, paper, ink)) << "at " << x << "," << y << ": " << std::hex << c;
-            if (c == ink) ++exact;
-            else if (c != paper) ++blended;
+            if (c == ink)
+                ++exact;
+            else if (c != paper)
+                ++blended;
         }
     EXPECT_GT(exact, 20);
     EXPECT_GT(blended, 20);  // antialiased edges
@@ -477,8 +483,10 @@ TEST_F(GdiText, TransparentModeKeepsThePixelsBetweenStrokes) {
     int inked = 0;
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
-            if (overBlack[y * kW + x] == kBlack) ASSERT_EQ(PatternAt(x, y), canvas.At(x, y)) << x << "," << y;
-            else ++inked;
+            if (overBlack[y * kW + x] == kBlack)
+                ASSERT_EQ(PatternAt(x, y), canvas.At(x, y)) << x << "," << y;
+            else
+                ++inked;
         }
     EXPECT_GT(inked, 50);
 }
@@ -506,8 +514,10 @@ TEST_F(GdiText, OpaqueModeFillsTheCellBoxWithTheBackgroundColour) {
                     ASSERT_TRUE(IsBlend(c, kWhite, kBlack)) << x << "," << y;
                 }
             }
-        if (mode == OPAQUE) EXPECT_EQ(0, blueInside);
-        else EXPECT_GT(blueInside, size.cx * size.cy / 2);
+        if (mode == OPAQUE)
+            EXPECT_EQ(0, blueInside);
+        else
+            EXPECT_GT(blueInside, size.cx * size.cy / 2);
     }
 }
 
@@ -611,7 +621,8 @@ TEST(GdiImage, LoadsTheTilePictureAsA32BitBitmapWithTheFilesPixels) {
     std::vector<COLORREF> expected;
     ASSERT_TRUE(ReadBmp24("media/number.bmp", &width, &height, &expected)) << "run from the repository root";
 
-    HBITMAP picture = static_cast<HBITMAP>(LoadImageA(nullptr, "media/number.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    HBITMAP picture =
+        static_cast<HBITMAP>(LoadImageA(nullptr, "media/number.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     ASSERT_NE(nullptr, picture);
     BITMAP info = BitmapInfo(picture);
     EXPECT_EQ(512, info.bmWidth);
@@ -739,9 +750,7 @@ TEST(GdiPlatform, RomanIsASerifFace) {
         HFONT font = CreateFontA(16, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, c.face);
         std::string family = platform::GdiFontFamily(font);
         EXPECT_NE(std::string::npos, family.find(c.want)) << c.face << " -> " << family;
-        if (c.notWant) {
-            EXPECT_EQ(std::string::npos, family.find(c.notWant)) << c.face << " -> " << family;
-        }
+        if (c.notWant) { EXPECT_EQ(std::string::npos, family.find(c.notWant)) << c.face << " -> " << family; }
         DeleteObject(font);
     }
 }

@@ -37,7 +37,7 @@ int Low(LPARAM value) { return static_cast<short>(static_cast<DWORD>(value) & 0x
 int High(LPARAM value) { return static_cast<short>((static_cast<DWORD>(value) >> 16) & 0xFFFF); }
 
 class Headless : public ::testing::Test {
-protected:
+  protected:
     std::vector<Seen> log;
     HWND window = nullptr;
 
@@ -94,20 +94,39 @@ TEST_F(Headless, AsyncKeyStateHasTheDownBitAndThePressedSinceBit) {
         std::vector<Step> steps;
     } cases[] = {
         {"press, hold, release",
-         {{Press, VK_LBUTTON, 0}, {Query, VK_LBUTTON, 0x8001}, {Query, VK_LBUTTON, 0x8000},
-          {Release, VK_LBUTTON, 0}, {Query, VK_LBUTTON, 0}, {Query, VK_LBUTTON, 0}}},
+         {{Press, VK_LBUTTON, 0},
+          {Query, VK_LBUTTON, 0x8001},
+          {Query, VK_LBUTTON, 0x8000},
+          {Release, VK_LBUTTON, 0},
+          {Query, VK_LBUTTON, 0},
+          {Query, VK_LBUTTON, 0}}},
         {"press and release between two queries",
-         {{Query, VK_LBUTTON, 0}, {Press, VK_LBUTTON, 0}, {Release, VK_LBUTTON, 0}, {Query, VK_LBUTTON, 0x0001},
+         {{Query, VK_LBUTTON, 0},
+          {Press, VK_LBUTTON, 0},
+          {Release, VK_LBUTTON, 0},
+          {Query, VK_LBUTTON, 0x0001},
           {Query, VK_LBUTTON, 0}}},
         {"two quick presses count once",
-         {{Press, VK_RBUTTON, 0}, {Release, VK_RBUTTON, 0}, {Press, VK_RBUTTON, 0}, {Release, VK_RBUTTON, 0},
-          {Query, VK_RBUTTON, 0x0001}, {Query, VK_RBUTTON, 0}}},
+         {{Press, VK_RBUTTON, 0},
+          {Release, VK_RBUTTON, 0},
+          {Press, VK_RBUTTON, 0},
+          {Release, VK_RBUTTON, 0},
+          {Query, VK_RBUTTON, 0x0001},
+          {Query, VK_RBUTTON, 0}}},
         {"a press outside every window counts",
-         {{PressOutside, VK_MBUTTON, 0}, {Query, VK_MBUTTON, 0x8001}, {Query, VK_MBUTTON, 0x8000},
-          {ReleaseOutside, VK_MBUTTON, 0}, {Query, VK_MBUTTON, 0}}},
+         {{PressOutside, VK_MBUTTON, 0},
+          {Query, VK_MBUTTON, 0x8001},
+          {Query, VK_MBUTTON, 0x8000},
+          {ReleaseOutside, VK_MBUTTON, 0},
+          {Query, VK_MBUTTON, 0}}},
         {"each key keeps its own pressed bit",
-         {{Press, VK_LBUTTON, 0}, {Press, VK_RBUTTON, 0}, {Query, VK_RBUTTON, 0x8001}, {Query, VK_LBUTTON, 0x8001},
-          {Release, VK_LBUTTON, 0}, {Query, VK_RBUTTON, 0x8000}, {Query, VK_LBUTTON, 0}}},
+         {{Press, VK_LBUTTON, 0},
+          {Press, VK_RBUTTON, 0},
+          {Query, VK_RBUTTON, 0x8001},
+          {Query, VK_LBUTTON, 0x8001},
+          {Release, VK_LBUTTON, 0},
+          {Query, VK_RBUTTON, 0x8000},
+          {Query, VK_LBUTTON, 0}}},
         {"keys like buttons",
          {{PressKey, VK_SPACE, 0}, {Query, VK_SPACE, 0x8001}, {ReleaseKey, VK_SPACE, 0}, {Query, VK_SPACE, 0}}},
         {"keys out of range", {{Query, -1, 0}, {Query, 256, 0}, {Query, 0x7FFFFFFF, 0}}},
@@ -128,9 +147,7 @@ TEST_F(Headless, AsyncKeyStateHasTheDownBitAndThePressedSinceBit) {
                 case Query: {
                     SHORT answer = GetAsyncKeyState(s.key);
                     EXPECT_EQ(static_cast<uint16_t>(answer), s.expected) << "step " << index;
-                    if (s.expected & 0x8000) {
-                        EXPECT_LT(answer, 0) << "the down bit is the sign bit";
-                    }
+                    if (s.expected & 0x8000) { EXPECT_LT(answer, 0) << "the down bit is the sign bit"; }
                     break;
                 }
             }
@@ -168,8 +185,12 @@ TEST_F(Headless, InputComesBeforePaintInClientCoordinates) {
     struct Expected {
         UINT message;
         WPARAM wParam;
-    } expected[] = {{WM_LBUTTONDOWN, MK_LBUTTON}, {WM_MOUSEMOVE, MK_LBUTTON}, {WM_KEYDOWN, 'N'},
-                    {WM_KEYUP, 'N'},            {WM_LBUTTONUP, 0},           {WM_PAINT, 0}};
+    } expected[] = {{WM_LBUTTONDOWN, MK_LBUTTON},
+                    {WM_MOUSEMOVE, MK_LBUTTON},
+                    {WM_KEYDOWN, 'N'},
+                    {WM_KEYUP, 'N'},
+                    {WM_LBUTTONUP, 0},
+                    {WM_PAINT, 0}};
     for (const Expected& e : expected) {
         msg = Get();
         EXPECT_EQ(msg.message, e.message);
@@ -218,8 +239,7 @@ TEST_F(Headless, TheCloseBoxDestroysTheWindowThroughTheDefaultProcedure) {
     DispatchMessageA(&msg);
     std::vector<UINT> order;
     for (const Seen& s : log)
-        if (s.message == WM_SYSCOMMAND || s.message == WM_CLOSE || s.message == WM_DESTROY ||
-            s.message == WM_NCDESTROY)
+        if (s.message == WM_SYSCOMMAND || s.message == WM_CLOSE || s.message == WM_DESTROY || s.message == WM_NCDESTROY)
             order.push_back(s.message);
     EXPECT_EQ(order, (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}));
     EXPECT_FALSE(IsWindow(window));
@@ -271,7 +291,7 @@ TEST_F(Headless, ResetForgetsWindowsQueueAndQuit) {
 // ---------------------------------------------------------------- sound
 
 class HeadlessSounds : public Headless {
-protected:
+  protected:
     std::string folder;
     void SetUp() override {
         Headless::SetUp();
@@ -403,9 +423,7 @@ TEST_F(Headless, ExitProcessEndsWithItsCode) {
     try {
         ExitProcess(42);
         FAIL() << "returned";
-    } catch (const headless::ProcessExit& exit) {
-        EXPECT_EQ(exit.code, 42u);
-    }
+    } catch (const headless::ProcessExit& exit) { EXPECT_EQ(exit.code, 42u); }
 }
 
 TEST_F(Headless, TheScreenSizeIsTheHostsAndTheWindowSitsWhereItWasPut) {

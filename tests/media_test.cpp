@@ -87,12 +87,18 @@ struct AllocationWatch {
     static inline SDL_calloc_func realCalloc;
     static inline SDL_realloc_func realRealloc;
     static inline SDL_free_func realFree;
-    static void* Malloc(size_t n) { largest = std::max(largest, n); return realMalloc(n); }
+    static void* Malloc(size_t n) {
+        largest = std::max(largest, n);
+        return realMalloc(n);
+    }
     static void* Calloc(size_t n, size_t size) {
         largest = std::max(largest, size && n > SIZE_MAX / size ? SIZE_MAX : n * size);
         return realCalloc(n, size);
     }
-    static void* Realloc(void* p, size_t n) { largest = std::max(largest, n); return realRealloc(p, n); }
+    static void* Realloc(void* p, size_t n) {
+        largest = std::max(largest, n);
+        return realRealloc(p, n);
+    }
     static void Free(void* p) { realFree(p); }
     AllocationWatch() {
         SDL_GetMemoryFunctions(&realMalloc, &realCalloc, &realRealloc, &realFree);
@@ -155,9 +161,9 @@ enum class Outcome { Null, Drawn, Either };  // Either: NULL, or drawn exactly
 
 struct PictureCase {
     std::string name;
-    std::optional<std::string> bytes;       // nullopt: no file at all
+    std::optional<std::string> bytes;  // nullopt: no file at all
     Outcome outcome;
-    std::optional<host::Pixels> picture;    // what a drawn picture must show
+    std::optional<host::Pixels> picture;  // what a drawn picture must show
     int tolerance = 0;
 };
 
@@ -211,24 +217,27 @@ std::vector<PictureCase> PictureCases() {
     add("missing", std::nullopt, Outcome::Null);
     add("empty", std::string(), Outcome::Null);
     // Cut short at every byte of the headers, and at a few points in the rows.
-    for (size_t cut = 1; cut <= 54; ++cut) add("cut to " + std::to_string(cut) + " bytes", good.substr(0, cut), Outcome::Null);
+    for (size_t cut = 1; cut <= 54; ++cut)
+        add("cut to " + std::to_string(cut) + " bytes", good.substr(0, cut), Outcome::Null);
     for (size_t cut : {size_t(55), size_t(54 + 1536 - 1), size_t(54 + 1536), good.size() / 2, good.size() - 1})
         add("cut to " + std::to_string(cut) + " bytes", good.substr(0, cut), Outcome::Null);
 
     for (const char* signature : {"BN", "MB", "\0\0", "BA", "CI"})
-        add(std::string("signature ") + (signature[0] ? signature : "00"),
-            std::string(signature, 2) + good.substr(2), Outcome::Null);
+        add(std::string("signature ") + (signature[0] ? signature : "00"), std::string(signature, 2) + good.substr(2),
+            Outcome::Null);
 
     // Sizes.
     add("width 0", WithField32(good, 18, 0), Outcome::Null);
     add("height 0", WithField32(good, 22, 0), Outcome::Null);
     add("width -512", WithField32(good, 18, uint32_t(-512)), Outcome::Null);
     add("width 100000, height 100000", WithField32(WithField32(good, 18, 100000), 22, 100000), Outcome::Null);
-    add("width 100000, height -100000", WithField32(WithField32(good, 18, 100000), 22, uint32_t(-100000)), Outcome::Null);
+    add("width 100000, height -100000", WithField32(WithField32(good, 18, 100000), 22, uint32_t(-100000)),
+        Outcome::Null);
     add("width 2^31-1, height 1", WithField32(WithField32(good, 18, 0x7FFFFFFF), 22, 1), Outcome::Null);
     add("width 1, height -2^31", WithField32(WithField32(good, 18, 1), 22, 0x80000000u), Outcome::Null);
     add("width 20000000, height 1", WithField32(WithField32(good, 18, 20000000), 22, 1), Outcome::Null);
-    add("width 4097, height 4096 (just past 64 MiB)", WithField32(WithField32(good, 18, 4097), 22, 4096), Outcome::Null);
+    add("width 4097, height 4096 (just past 64 MiB)", WithField32(WithField32(good, 18, 4097), 22, 4096),
+        Outcome::Null);
     add("width 4096, height 4096, rows missing", WithField32(WithField32(good, 18, 4096), 22, 4096), Outcome::Null);
     add("width 1024 with 512 wide rows", WithField32(good, 18, 1024), Outcome::Null);
     add("top-down", TopDown(good), Outcome::Drawn, original);
@@ -265,7 +274,8 @@ std::vector<PictureCase> PictureCases() {
     made("32 bits, V5 header with masks", v5, Outcome::Drawn);
     made("8 bits, 512 by 64", Layout(8, 512, 64), Outcome::Drawn);
     made("1 by 1, 1 bit", Layout(1, 1, 1), Outcome::Drawn);
-    for (int bits : {0, 2, 3, 7, 12, 64, 0xFFFF}) add(std::to_string(bits) + " bits", MakeBmp(Layout(bits)), Outcome::Either);
+    for (int bits : {0, 2, 3, 7, 12, 64, 0xFFFF})
+        add(std::to_string(bits) + " bits", MakeBmp(Layout(bits)), Outcome::Either);
 
     // Compressed rows: a reader may decode them or refuse them, but what it
     // decodes must be the picture.
@@ -282,10 +292,10 @@ std::vector<PictureCase> PictureCases() {
         // an absolute run longer than the file, and no end marker.
         std::string bad = MakeBmp(rle8);
         std::string header = bad.substr(0, Get32(bad, 10));
-        for (const std::string& tail : {std::string("\xFF\x05\xFF\x05\xFF\x05\xFF\x05", 8),
-                                        std::string("\x00\x02\xFF\xFF\x04\x01\x00\x01", 8),
-                                        std::string("\x00\xFF\x01\x02", 4), std::string("\x04\x01", 2),
-                                        std::string("\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 16)}) {
+        for (const std::string& tail :
+             {std::string("\xFF\x05\xFF\x05\xFF\x05\xFF\x05", 8), std::string("\x00\x02\xFF\xFF\x04\x01\x00\x01", 8),
+              std::string("\x00\xFF\x01\x02", 4), std::string("\x04\x01", 2),
+              std::string("\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 16)}) {
             add("RLE8, hostile runs " + std::to_string(cases.size()), header + tail, Outcome::Either);
             std::string rle4Bad = header + tail;
             Put16(rle4Bad, 28, 4);
@@ -346,7 +356,7 @@ std::vector<PictureCase> PictureCases() {
 }
 
 class BadMedia : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { headless::Reset(); }
     void TearDown() override { headless::Reset(); }
 };
@@ -366,20 +376,14 @@ TEST_F(BadMedia, EveryPictureLoadsCleanlyOrNotAtAll) {
             largest = AllocationWatch::largest;
         }
         EXPECT_LE(largest, kPictureLimit + 65536) << "allocated for a picture beyond the limit";
-        if (c.outcome == Outcome::Null) {
-            EXPECT_EQ(bitmap, nullptr);
-        }
-        if (c.outcome == Outcome::Drawn) {
-            EXPECT_NE(bitmap, nullptr);
-        }
+        if (c.outcome == Outcome::Null) { EXPECT_EQ(bitmap, nullptr); }
+        if (c.outcome == Outcome::Drawn) { EXPECT_NE(bitmap, nullptr); }
         if (bitmap) {
             BITMAP info{};
             EXPECT_NE(GetObjectA(bitmap, sizeof info, &info), 0);
             EXPECT_GT(info.bmWidth, 0);
             EXPECT_GT(info.bmHeight, 0);
-            if (c.picture) {
-                EXPECT_EQ(Mismatch(BitmapPixels(bitmap), *c.picture, c.tolerance), "");
-            }
+            if (c.picture) { EXPECT_EQ(Mismatch(BitmapPixels(bitmap), *c.picture, c.tolerance), ""); }
             EXPECT_TRUE(DeleteObject(bitmap));
         }
         EXPECT_EQ(headless::LiveGdiObjects(), objectsBefore) << "nothing left behind";
@@ -546,12 +550,8 @@ TEST_F(BadMedia, EverySoundPlaysOrIsSkippedAndPlaySoundReturns) {
         EXPECT_LE(largest, std::max<size_t>(fileSize * 64, 8u << 20)) << "the sound grew out of bounds";
         ASSERT_EQ(headless::Sounds().size(), 1u);
         EXPECT_EQ(headless::Sounds()[0].name, file.string());
-        if (c.outcome == Outcome::Null) {
-            EXPECT_FALSE(headless::Sounds()[0].played);
-        }
-        if (c.outcome == Outcome::Drawn) {
-            EXPECT_TRUE(headless::Sounds()[0].played);
-        }
+        if (c.outcome == Outcome::Null) { EXPECT_FALSE(headless::Sounds()[0].played); }
+        if (c.outcome == Outcome::Drawn) { EXPECT_TRUE(headless::Sounds()[0].played); }
     }
 }
 

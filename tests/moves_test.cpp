@@ -16,7 +16,7 @@
 namespace {
 
 class Moves : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         headless::Reset();
         program_run::ResetGame();
@@ -85,9 +85,8 @@ TEST_F(Moves, PressesOffTheBoardMoveNothing) {
     headless::PressButton(VK_LBUTTON);
     struct Point {
         int x, y;
-    } points[] = {{0, 192}, {100, 193}, {191, 255}, {191, 65535}, {192, 0}, {192, 64},
-                  {192, 128}, {200, 100}, {255, 191}, {256, 0}, {1000, 50}, {65535, 0},
-                  {65535, 65535}, {0, 65535}};
+    } points[] = {{0, 192},   {100, 193}, {191, 255}, {191, 65535}, {192, 0},   {192, 64},      {192, 128},
+                  {200, 100}, {255, 191}, {256, 0},   {1000, 50},   {65535, 0}, {65535, 65535}, {0, 65535}};
     for (int blank = 0; blank < 9; ++blank) {
         for (Point p : points) {
             BoardWithBlankAt(blank);

@@ -14,7 +14,7 @@
 namespace {
 
 class NewButton : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         headless::Reset();
         program_run::ResetGame();
@@ -40,8 +40,8 @@ TEST_F(NewButton, HotRegionEdges) {
         int x, y;
         bool fires;
     } cases[] = {
-        {54, 198, true},  {125, 215, true}, {62, 205, true},  {125, 198, true}, {54, 215, true},
-        {53, 198, false}, {126, 198, false}, {54, 197, false}, {54, 216, false}, {0, 0, false},
+        {54, 198, true},  {125, 215, true},    {62, 205, true},    {125, 198, true}, {54, 215, true},
+        {53, 198, false}, {126, 198, false},   {54, 197, false},   {54, 216, false}, {0, 0, false},
         {90, 100, false}, {65535, 205, false}, {90, 65535, false},
     };
     for (const Case& c : cases) EXPECT_EQ(Fires(c.x, c.y), c.fires) << c.x << "," << c.y;

@@ -33,9 +33,7 @@ Ending RunProgram() {
     } catch (const headless::ProcessExit& exit) {
         ending.exited = true;
         ending.code = exit.code;
-    } catch (const headless::WouldBlock&) {
-        ending.blocked = true;
-    }
+    } catch (const headless::WouldBlock&) { ending.blocked = true; }
     return ending;
 }
 

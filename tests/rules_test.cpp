@@ -12,7 +12,7 @@
 namespace {
 
 class Rules : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         gameState = GameState{};
         for (int i = 0; i < 26; ++i) gameState.board[i] = OUTSIDE;
@@ -87,11 +87,9 @@ TEST_F(Rules, SolvedOnlyForTheOrderWithTheBlankLast) {
         std::vector<int32_t> board;
         int32_t solved;
     } cases[] = {
-        {{1, 2, 3, 4, 5, 6, 7, 8, 0}, 1},
-        {{1, 2, 3, 4, 5, 6, 7, 0, 8}, 0},  // the blank one cell early
-        {{1, 2, 3, 4, 5, 6, 7, 8, 9}, 0},  // a fresh deal's 9 is never the blank
-        {{0, 1, 2, 3, 4, 5, 6, 7, 8}, 0},
-        {{2, 1, 3, 4, 5, 6, 7, 8, 0}, 0},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 0}, 1}, {{1, 2, 3, 4, 5, 6, 7, 0, 8}, 0},  // the blank one cell early
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9}, 0},                                    // a fresh deal's 9 is never the blank
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8}, 0}, {{2, 1, 3, 4, 5, 6, 7, 8, 0}, 0},
     };
     for (const Case& c : cases) {
         gameState.solved = 0;
@@ -117,7 +115,10 @@ TEST(Words, PositionWordsSplitIntoUnsignedHalves) {
     struct Case {
         uint32_t word;
         int32_t low, high;
-    } cases[] = {{0x00C80036u, 54, 200}, {0u, 0, 0}, {0xFFFFFFFFu, 65535, 65535}, {0x80000000u, 0, 32768},
+    } cases[] = {{0x00C80036u, 54, 200},
+                 {0u, 0, 0},
+                 {0xFFFFFFFFu, 65535, 65535},
+                 {0x80000000u, 0, 32768},
                  {0x0000FFFFu, 65535, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(LOWORD(c.word), c.low) << std::hex << c.word;

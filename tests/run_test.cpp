@@ -16,7 +16,7 @@ using namespace game_test;
 constexpr uint32_t kSeed = 12345;  // deals 4 3 1 / 5 6 9 / 8 7 2
 
 class Runs : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { headless::Reset(); }
 };
 
@@ -74,8 +74,8 @@ TEST_F(Runs, APressHeldAcrossManyFramesMovesOneTile) {
             PointAtCell(4);  // tile 6 beside the blank
             headless::PressButton(VK_LBUTTON);
         }
-        if (frame == 10) PointAtCell(1);   // now above the new blank: held, so no move
-        if (frame == 20) PointAtCell(5);   // and back beside it
+        if (frame == 10) PointAtCell(1);  // now above the new blank: held, so no move
+        if (frame == 20) PointAtCell(5);  // and back beside it
         if (frame == 30) headless::ReleaseButton(VK_LBUTTON);
         if (frame == 35) {
             PointAtCell(1);  // a new press acts again

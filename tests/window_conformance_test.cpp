@@ -41,7 +41,8 @@ struct Recorder {
         return nullptr;
     }
     int Count(UINT message) const {
-        return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const Seen& s) { return s.message == message; }));
+        return static_cast<int>(
+            std::count_if(log.begin(), log.end(), [&](const Seen& s) { return s.message == message; }));
     }
 };
 
@@ -54,18 +55,15 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         case WM_NCCREATE:
             if (r && r->abortOn == WM_NCCREATE) return FALSE;
             break;
-        case WM_CREATE:
-            return r && r->abortOn == WM_CREATE ? -1 : 0;
+        case WM_CREATE: return r && r->abortOn == WM_CREATE ? -1 : 0;
         case WM_PAINT:
             if (r && r->paintThroughDefault) break;
             return 0;  // like the game: answered, never validated
-        case WM_ERASEBKGND:
-            return 1;
+        case WM_ERASEBKGND: return 1;
         case WM_DESTROY:
             if (r && r->quitOnDestroy) PostQuitMessage(r->quitCode);
             return 0;
-        default:
-            break;
+        default: break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -73,7 +71,9 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 // Mouse, keyboard and non-client mouse messages. Under Wine a fresh virtual
 // display has the pointer at its centre, inside a centred window, so a mouse
 // move may turn up at any point; the tests step over input.
-bool IsInput(UINT m) { return (m >= 0x0200 && m <= 0x020E) || (m >= 0x00A0 && m <= 0x00AD) || (m >= 0x0100 && m <= 0x0109); }
+bool IsInput(UINT m) {
+    return (m >= 0x0200 && m <= 0x020E) || (m >= 0x00A0 && m <= 0x00AD) || (m >= 0x0100 && m <= 0x0109);
+}
 
 // `expected` appears in `seen` in this order, other messages between allowed.
 ::testing::AssertionResult HasInOrder(const std::vector<UINT>& seen, const std::vector<UINT>& expected) {
@@ -83,8 +83,8 @@ bool IsInput(UINT m) { return (m >= 0x0200 && m <= 0x020E) || (m >= 0x00A0 && m 
     if (at == expected.size()) return ::testing::AssertionSuccess();
     std::string list;
     for (UINT m : seen) list += " 0x" + std::to_string(m);
-    return ::testing::AssertionFailure() << "message #" << at << " (" << expected[at] << ") missing or out of order in:"
-                                         << list;
+    return ::testing::AssertionFailure() << "message #" << at << " (" << expected[at]
+                                         << ") missing or out of order in:" << list;
 }
 
 int Low(LPARAM value) { return static_cast<short>(static_cast<DWORD>(value) & 0xFFFF); }
@@ -93,7 +93,7 @@ int High(LPARAM value) { return static_cast<short>((static_cast<DWORD>(value) >>
 const char kClass[] = "VorlaniConformance";
 
 class WindowConformance : public ::testing::Test {
-protected:
+  protected:
     Recorder rec;
     HWND window = nullptr;
 
@@ -116,8 +116,7 @@ protected:
     void TearDown() override {
         if (window && IsWindow(window)) DestroyWindow(window);
         MSG msg;
-        for (int i = 0; i < 1000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
-        }
+        for (int i = 0; i < 1000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {}
         recorder = nullptr;
     }
 
@@ -169,8 +168,7 @@ protected:
 
 TEST_F(WindowConformance, CreatingAndShowingSendTheirMessagesInOrder) {
     ASSERT_NE(Create(), nullptr);
-    EXPECT_EQ(rec.Messages(kCreating),
-              (std::vector<UINT>{WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE}));
+    EXPECT_EQ(rec.Messages(kCreating), (std::vector<UINT>{WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE}));
     Show();
     // Received inside the calls themselves: sent to the procedure, not queued.
     EXPECT_TRUE(HasInOrder(rec.Messages(kShowing),
@@ -343,9 +341,7 @@ TEST_F(WindowConformance, DestroyingSendsDestroyThenNcDestroyAndTheHandleDies) {
         ASSERT_GE(destroying.size(), 2u);
         EXPECT_EQ(destroying[destroying.size() - 2], static_cast<UINT>(WM_DESTROY));
         EXPECT_EQ(destroying.back(), static_cast<UINT>(WM_NCDESTROY));
-        if (!shown) {
-            EXPECT_EQ(destroying.size(), 2u) << "a hidden window has nothing else to give up";
-        }
+        if (!shown) { EXPECT_EQ(destroying.size(), 2u) << "a hidden window has nothing else to give up"; }
         EXPECT_FALSE(IsWindow(dead));
 
         // The quit from WM_DESTROY comes at once: the message posted to the

@@ -45,13 +45,13 @@ inline int RlePatternIndex(int x, int y, int colours) { return (x / 4 + y * 3) %
 
 struct Bmp {
     int width = 13;
-    int height = 7;                 // negative: rows top to bottom
+    int height = 7;  // negative: rows top to bottom
     int bitCount = 24;
     uint32_t compression = kBiRgb;
-    uint32_t infoSize = 40;         // 12 for the OS/2 header, 40, 108 or 124
-    int paletteEntries = -1;        // -1: 1 << bitCount for depths up to 8, none above
-    int32_t clrUsedField = -1;      // -1: written to match paletteEntries (0 when full)
-    bool rle = false;               // pixel data is the RLE picture (compression RLE8/RLE4)
+    uint32_t infoSize = 40;     // 12 for the OS/2 header, 40, 108 or 124
+    int paletteEntries = -1;    // -1: 1 << bitCount for depths up to 8, none above
+    int32_t clrUsedField = -1;  // -1: written to match paletteEntries (0 when full)
+    bool rle = false;           // pixel data is the RLE picture (compression RLE8/RLE4)
     uint16_t planes = 1;
 };
 
@@ -93,19 +93,28 @@ inline std::string EncodePixels(const Bmp& b, int colours) {
             uint32_t c = PaletteColour(index);
             uint32_t r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, bl = c & 0xFF;
             switch (b.bitCount) {
-            case 1: row[x / 8] |= index << (7 - x % 8); break;
-            case 4: row[x / 2] |= index << (x % 2 ? 0 : 4); break;
-            case 8: row[x] = index; break;
-            case 16: {
-                uint32_t v = b.compression == kBiBitfields ? (r >> 3) << 11 | (g >> 2) << 5 | bl >> 3
-                                                           : (r >> 3) << 10 | (g >> 3) << 5 | bl >> 3;
-                row[x * 2] = v & 0xFF;
-                row[x * 2 + 1] = v >> 8;
-                break;
-            }
-            case 24: row[x * 3] = bl; row[x * 3 + 1] = g; row[x * 3 + 2] = r; break;
-            case 32: row[x * 4] = bl; row[x * 4 + 1] = g; row[x * 4 + 2] = r; row[x * 4 + 3] = 0; break;
-            default: break;  // depths no reader knows: the bytes stay zero
+                case 1: row[x / 8] |= index << (7 - x % 8); break;
+                case 4: row[x / 2] |= index << (x % 2 ? 0 : 4); break;
+                case 8: row[x] = index; break;
+                case 16: {
+                    uint32_t v = b.compression == kBiBitfields ? (r >> 3) << 11 | (g >> 2) << 5 | bl >> 3
+                                                               : (r >> 3) << 10 | (g >> 3) << 5 | bl >> 3;
+                    row[x * 2] = v & 0xFF;
+                    row[x * 2 + 1] = v >> 8;
+                    break;
+                }
+                case 24:
+                    row[x * 3] = bl;
+                    row[x * 3 + 1] = g;
+                    row[x * 3 + 2] = r;
+                    break;
+                case 32:
+                    row[x * 4] = bl;
+                    row[x * 4 + 1] = g;
+                    row[x * 4 + 2] = r;
+                    row[x * 4 + 3] = 0;
+                    break;
+                default: break;  // depths no reader knows: the bytes stay zero
             }
         }
     }
@@ -145,13 +154,27 @@ inline std::string MakeBmp(const Bmp& b) {
         size_t infoEnd = 14 + b.infoSize;
         if (b.compression == kBiBitfields && b.infoSize == 40) {
             // masks after the 40-byte header
-            if (b.bitCount == 16) { Append32(f, 0xF800); Append32(f, 0x07E0); Append32(f, 0x001F); }
-            else { Append32(f, 0xFF0000); Append32(f, 0x00FF00); Append32(f, 0x0000FF); }
+            if (b.bitCount == 16) {
+                Append32(f, 0xF800);
+                Append32(f, 0x07E0);
+                Append32(f, 0x001F);
+            } else {
+                Append32(f, 0xFF0000);
+                Append32(f, 0x00FF00);
+                Append32(f, 0x0000FF);
+            }
         } else if (b.infoSize > 40) {
             f.resize(infoEnd, '\0');
             if (b.compression == kBiBitfields) {
-                if (b.bitCount == 16) { Put32(f, 54, 0xF800); Put32(f, 58, 0x07E0); Put32(f, 62, 0x001F); }
-                else { Put32(f, 54, 0xFF0000); Put32(f, 58, 0x00FF00); Put32(f, 62, 0x0000FF); }
+                if (b.bitCount == 16) {
+                    Put32(f, 54, 0xF800);
+                    Put32(f, 58, 0x07E0);
+                    Put32(f, 62, 0x001F);
+                } else {
+                    Put32(f, 54, 0xFF0000);
+                    Put32(f, 58, 0x00FF00);
+                    Put32(f, 62, 0x0000FF);
+                }
             }
             Put32(f, 70, 0x73524742);  // 'sRGB' colour space
         }
