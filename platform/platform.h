@@ -8,8 +8,9 @@
 
 #ifdef _WIN32
 
-#include <mmsystem.h>
 #include <windows.h>
+// mmsystem.h needs the types windows.h declares.
+#include <mmsystem.h>
 
 #else
 
