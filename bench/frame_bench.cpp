@@ -6,26 +6,16 @@
 #include <cstring>
 #include <vector>
 
-#include "draw/backbuffer.h"
-#include "draw/text.h"
-#include "draw/tilesheet.h"
 #include "game/frame.h"
-#include "game/state.h"
+#include "harness/program_run.h"
 #include "headless.h"
-#include "shell/main.h"
-#include "shell/window.h"
 
 namespace {
 
 void StartGame() {
     headless::Reset();
     headless::SetClock(12345);
-    for (int i = 0; i < 26; ++i) gameState.board[i] = OUTSIDE;
-    CreateGameWindow("Vorlani", 198, 268, WS_SYSMENU);
-    drawDC = backBuffer.dc;
-    SetTextFont(drawDC, 16, 16, 0, "roman");
-    LoadTileSheet("media/number.bmp");
-    NewGame();
+    program_run::StartProgram();
 }
 
 void BM_Baseline(benchmark::State& state) {

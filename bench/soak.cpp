@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <fstream>
 
+#include "harness/program_run.h"
 #include "headless.h"
 #include "platform.h"
 #include "shell/main.h"
-#include "tests/program_run.h"
 
 namespace {
 

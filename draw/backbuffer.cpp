@@ -1,7 +1,7 @@
 #include "draw/backbuffer.h"
 
 #include "draw/text.h"
-#include "shell/window.h"
+#include "shell/handles.h"
 
 BackBuffer backBuffer;
 
@@ -25,6 +25,8 @@ void FillSolid(COLORREF colour) {
 }
 
 void Present() { BitBlt(windowDC, 0, 0, backBuffer.width, backBuffer.height, backBuffer.dc, 0, 0, SRCCOPY); }
+
+void ResetBackBuffer() { backBuffer = BackBuffer{}; }
 
 // Each handle is cleared once released, so a second call releases nothing.
 void ReleaseDrawing() {

@@ -18,3 +18,6 @@ HDC CreateBackBuffer(int32_t width, int32_t height);
 void FillSolid(COLORREF colour);
 void Present();
 void ReleaseDrawing();
+
+// No back buffer, as before CreateBackBuffer.
+void ResetBackBuffer();

@@ -4,6 +4,8 @@
 
 HFONT textFont;
 
+void ResetText() { textFont = nullptr; }
+
 // Width comes before height here; CreateFontA takes height first.
 void SetTextFont(HDC dc, int32_t width, int32_t height, int32_t weight, std::string_view faceName) {
     std::string face(faceName);

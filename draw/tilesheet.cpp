@@ -1,7 +1,7 @@
 #include "draw/tilesheet.h"
 
+#include "shell/handles.h"
 #include "shell/shutdown.h"
-#include "shell/window.h"
 
 TileSheet tileSheet;
 
@@ -19,3 +19,18 @@ void LoadTileSheet(const char* fileName) {
 void DrawTile(HDC target, int32_t x, int32_t y, int32_t index) {
     BitBlt(target, x, y, 64, 64, tileSheet.dc, 64 * index, 0, SRCCOPY);
 }
+
+// The DC goes before its bitmap, so the bitmap is no longer selected
+// anywhere when it is deleted.
+void ReleaseTileSheet() {
+    if (tileSheet.dc) {
+        DeleteDC(tileSheet.dc);
+        tileSheet.dc = nullptr;
+    }
+    if (tileSheet.bitmap) {
+        DeleteObject(tileSheet.bitmap);
+        tileSheet.bitmap = nullptr;
+    }
+}
+
+void ResetTileSheet() { tileSheet = TileSheet{}; }

@@ -14,3 +14,7 @@ extern TileSheet tileSheet;
 
 void LoadTileSheet(const char* fileName);
 void DrawTile(HDC target, int32_t x, int32_t y, int32_t index);
+// Deletes the sheet's DC and then its bitmap, each once.
+void ReleaseTileSheet();
+// No sheet, as before LoadTileSheet.
+void ResetTileSheet();

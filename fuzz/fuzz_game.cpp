@@ -17,16 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "draw/backbuffer.h"
-#include "draw/text.h"
-#include "draw/tilesheet.h"
 #include "game/state.h"
+#include "harness/program_run.h"
 #include "headless.h"
 #include "platform.h"
 #include "shell/input.h"
-#include "shell/main.h"
-#include "shell/window.h"
-#include "tests/program_run.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "draw/tilesheet.h"
 #include "game/state.h"
-#include "shell/main.h"
+#include "shell/handles.h"
 
 void DrawBoard() {
     for (int row = 0; row < 3; ++row) {

@@ -10,7 +10,7 @@
 #include "game/newbutton.h"
 #include "game/solved.h"
 #include "game/state.h"
-#include "shell/main.h"
+#include "shell/handles.h"
 
 void RenderFrame() {
     FillSolid(0xff0000);

@@ -3,6 +3,11 @@
 GameState gameState;
 uint32_t rngSeed;
 
+void ResetGameState() {
+    gameState = GameState{};
+    rngSeed = 0;
+}
+
 // A linear congruential generator modulo 2^32, scaled to lo..hi by taking the
 // high half of range * seed.
 int32_t Rnd(int32_t lo, int32_t hi) {

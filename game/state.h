@@ -28,3 +28,6 @@ extern uint32_t rngSeed;
 int32_t Rnd(int32_t lo, int32_t hi);
 void PickNext();
 void NewGame();
+
+// Everything 0, as the program starts.
+void ResetGameState();

@@ -2,6 +2,8 @@
 
 InputState inputState;
 
+void ResetInput() { inputState = InputState{}; }
+
 // The whole 16-bit answer counts: down now, or pressed since the last query.
 int32_t PollMouseButtons() {
     if (static_cast<uint16_t>(GetAsyncKeyState(VK_LBUTTON)) != 0) return 1;

@@ -16,6 +16,9 @@ extern InputState inputState;
 // 1, 2 or 4 for the left, right or middle button (asked in that order), 0 for none.
 int32_t PollMouseButtons();
 
+// The pointer at (0, 0), as before the first mouse movement.
+void ResetInput();
+
 // The low and high 16 bits of a 32-bit value, 0 to 65535. These replace the
 // system's macros of the same names so that both builds split words alike.
 #undef LOWORD

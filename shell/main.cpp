@@ -6,6 +6,7 @@
 #include "draw/text.h"
 #include "draw/tilesheet.h"
 #include "game/state.h"
+#include "shell/handles.h"
 #include "shell/input.h"
 #include "shell/shutdown.h"
 #include "shell/window.h"
@@ -27,16 +28,18 @@ void PumpMessage() {
     DispatchMessageA(&message);
 }
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+void StartUp() {
     for (int i = 0; i < 26; ++i) gameState.board[i] = OUTSIDE;
     CreateGameWindow("Vorlani", 198, 268, WS_SYSMENU);
     drawDC = backBuffer.dc;
     SetTextFont(drawDC, 16, 16, 0, "roman");
     LoadTileSheet("media/number.bmp");
     NewGame();
+}
 
-    // Frames arrive as paint messages; while no button is down each pass
-    // releases the click lock and rests for 10 ms.
+// Frames arrive as paint messages; while no button is down each pass
+// releases the click lock and rests for 10 ms.
+void RunMainLoop() {
     while (quitFlag == 0) {
         PumpMessage();
         if (PollMouseButtons() == 0) {
@@ -44,17 +47,29 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             Sleep(10);
         }
     }
+}
 
-    // The sheet's DC goes before its bitmap, so the bitmap is no longer
-    // selected anywhere when it is deleted.
-    if (tileSheet.dc) {
-        DeleteDC(tileSheet.dc);
-        tileSheet.dc = nullptr;
-    }
-    if (tileSheet.bitmap) {
-        DeleteObject(tileSheet.bitmap);
-        tileSheet.bitmap = nullptr;
-    }
+void EndSequence() {
+    ReleaseTileSheet();
     Shutdown();
     ExitProcess(0);
+}
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    StartUp();
+    RunMainLoop();
+    EndSequence();
+    return 0;
+}
+
+void ResetProgram() {
+    quitFlag = 0;
+    drawDC = nullptr;
+    message = MSG{};
+    ResetWindow();
+    ResetInput();
+    ResetBackBuffer();
+    ResetText();
+    ResetTileSheet();
+    ResetGameState();
 }

@@ -3,6 +3,7 @@
 #include "draw/backbuffer.h"
 #include "game/frame.h"
 #include "game/state.h"
+#include "shell/handles.h"
 #include "shell/input.h"
 
 HWND gameWindow;
@@ -33,6 +34,11 @@ HWND CreateGameWindow(const char* caption, int32_t width, int32_t height, uint32
     CreateBackBuffer(width, height);  // start-up takes its DC as drawDC
     rngSeed = timeGetTime();
     return gameWindow;
+}
+
+void ResetWindow() {
+    gameWindow = nullptr;
+    windowDC = nullptr;
 }
 
 static void Invalidate(HWND window) { InvalidateRect(window, nullptr, FALSE); }

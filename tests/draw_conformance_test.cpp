@@ -12,7 +12,8 @@
 #include "draw/line.h"
 #include "draw/text.h"
 #include "draw/tilesheet.h"
-#include "shell/window.h"
+#include "shell/handles.h"
+#include "shell/main.h"
 #include "support.h"
 
 namespace {
@@ -29,16 +30,11 @@ const COLORREF kLabel = 0xfeff74;
 class Drawing : public ::testing::Test {
   protected:
     void SetUp() override {
-        backBuffer = BackBuffer{};
-        tileSheet = TileSheet{};
-        textFont = nullptr;
-        gameWindow = nullptr;
+        ResetProgram();
         windowDC = GetDC(nullptr);
     }
     void TearDown() override {
-        if (tileSheet.dc) DeleteDC(tileSheet.dc);
-        if (tileSheet.bitmap) DeleteObject(tileSheet.bitmap);
-        tileSheet = TileSheet{};
+        ReleaseTileSheet();
         ReleaseDrawing();
         ReleaseDC(nullptr, windowDC);
         windowDC = nullptr;

@@ -6,10 +6,10 @@
 //   headless_run [FRAME.bmp]   also writes the first frame to FRAME.bmp
 #include <cstdio>
 
+#include "harness/program_run.h"
 #include "headless.h"
 #include "platform.h"
 #include "shell/main.h"
-#include "tests/program_run.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "game/state.h"
 #include "headless.h"
 #include "shell/input.h"
-#include "tests/program_run.h"
+#include "shell/main.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ class Moves : public ::testing::Test {
   protected:
     void SetUp() override {
         headless::Reset();
-        program_run::ResetGame();
+        ResetProgram();
         for (int i = 0; i < 26; ++i) gameState.board[i] = OUTSIDE;
     }
     void TearDown() override { headless::Reset(); }

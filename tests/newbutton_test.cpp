@@ -9,7 +9,7 @@
 #include "game/state.h"
 #include "headless.h"
 #include "shell/input.h"
-#include "tests/program_run.h"
+#include "shell/main.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ class NewButton : public ::testing::Test {
   protected:
     void SetUp() override {
         headless::Reset();
-        program_run::ResetGame();
+        ResetProgram();
         for (int i = 0; i < 26; ++i) gameState.board[i] = OUTSIDE;
         rngSeed = 4242;
         NewGame();

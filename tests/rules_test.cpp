@@ -14,7 +14,7 @@ namespace {
 class Rules : public ::testing::Test {
   protected:
     void SetUp() override {
-        gameState = GameState{};
+        ResetGameState();
         for (int i = 0; i < 26; ++i) gameState.board[i] = OUTSIDE;
     }
     void SetBoard(std::vector<int32_t> cells) {

@@ -1,32 +1,13 @@
-#include "program_run.h"
+#include "harness/program_run.h"
 
-#include "draw/backbuffer.h"
-#include "draw/text.h"
-#include "draw/tilesheet.h"
-#include "game/state.h"
 #include "headless.h"
 #include "platform.h"
-#include "shell/input.h"
 #include "shell/main.h"
-#include "shell/window.h"
 
 namespace program_run {
 
-void ResetGame() {
-    gameState = GameState{};
-    inputState = InputState{};
-    rngSeed = 0;
-    quitFlag = 0;
-    drawDC = nullptr;
-    gameWindow = nullptr;
-    windowDC = nullptr;
-    backBuffer = BackBuffer{};
-    tileSheet = TileSheet{};
-    textFont = nullptr;
-}
-
 Ending RunProgram() {
-    ResetGame();
+    ResetProgram();
     Ending ending;
     try {
         WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWDEFAULT);
@@ -35,6 +16,11 @@ Ending RunProgram() {
         ending.code = exit.code;
     } catch (const headless::WouldBlock&) { ending.blocked = true; }
     return ending;
+}
+
+void StartProgram() {
+    ResetProgram();
+    StartUp();
 }
 
 }  // namespace program_run
