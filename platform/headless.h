@@ -35,8 +35,8 @@ struct WindowInfo {
     bool destroyed;
 };
 
-// Back to a fresh machine: no host windows, no events, buttons up, clock 0,
-// screen 1024 by 768, no sounds, no hooks.
+// Back to a fresh machine: no host windows, no events, buttons up, the clock
+// where the real machine's stands, screen 1024 by 768, no sounds, no hooks.
 void Reset();
 
 void SetScreenSize(int width, int height);

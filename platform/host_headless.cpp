@@ -1,11 +1,13 @@
 // The headless host: a machine in memory for tests. Its clock moves only when
-// a test sets it or the program sleeps; its input is what the test queues.
+// a test sets it or the program sleeps (it starts where the real machine's
+// stands); its input is what the test queues.
 #include <SDL.h>
 
 #include <deque>
 #include <utility>
 
 #include "headless.h"
+#include "host_machine.h"
 #include "internal.h"
 
 namespace {
@@ -21,7 +23,7 @@ struct HostWindow {
 
 struct Machine {
     int screenW = 1024, screenH = 768;
-    uint32_t clock = 0;
+    uint32_t clock = host::MachineMilliseconds();  // a machine started when the real one did
     std::deque<host::Event> events;
     bool down[256] = {};
     int pointerX = 0, pointerY = 0;

@@ -1,6 +1,10 @@
 // The SDL2 host: a real window per top-level window, the mouse and keyboard,
 // the audio device, and the program's entry.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -8,6 +12,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "host_machine.h"
 #include "internal.h"
 
 namespace {
@@ -230,11 +235,54 @@ void ScreenSize(int* width, int* height) {
     }
 }
 
+}  // namespace host
+
+namespace {
+
+// What a window manager is told of a window with a caption, a system menu and
+// a close box and nothing else: it can be moved and closed but not sized,
+// minimized or maximized; it has a border, a title and a menu; its client
+// area stays where the program put it and at its size.
+void DescribeToWindowManager(SDL_Window* window, int clientX, int clientY, int clientW, int clientH) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    Window x11 = info.info.x11.window;
+
+    constexpr unsigned long kFunctions = 1ul << 0, kDecorations = 1ul << 1;
+    constexpr unsigned long kFuncMove = 1ul << 2, kFuncClose = 1ul << 5;
+    constexpr unsigned long kDecorBorder = 1ul << 1, kDecorTitle = 1ul << 3, kDecorMenu = 1ul << 4;
+    unsigned long motif[5] = {kFunctions | kDecorations, kFuncMove | kFuncClose,
+                              kDecorBorder | kDecorTitle | kDecorMenu, 0, 0};
+    Atom motifAtom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(display, x11, motifAtom, motifAtom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif),
+                    5);
+
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints) {
+        hints->flags = PPosition | PMinSize | PMaxSize | PWinGravity;
+        hints->x = clientX;
+        hints->y = clientY;
+        hints->min_width = hints->max_width = clientW;
+        hints->min_height = hints->max_height = clientH;
+        hints->win_gravity = StaticGravity;
+        XSetWMNormalHints(display, x11, hints);
+        XFree(hints);
+    }
+    XFlush(display);
+}
+
+}  // namespace
+
+namespace host {
+
 int CreateWindow(const char* caption, int clientX, int clientY, int clientW, int clientH) {
     Sdl& s = S();
     SDL_Window* window = SDL_CreateWindow(caption ? caption : "", clientX, clientY, clientW > 0 ? clientW : 1,
                                           clientH > 0 ? clientH : 1, SDL_WINDOW_HIDDEN);
     if (!window) return 0;
+    DescribeToWindowManager(window, clientX, clientY, clientW, clientH);
     int id = s.nextId++;
     s.windows[id] = HostWindow{window, clientW, clientH};
     s.bySdlId[SDL_GetWindowID(window)] = id;
@@ -332,7 +380,8 @@ bool KeyDown(int virtualKey) {
     return state && code < count && state[code] != 0;
 }
 
-uint32_t Milliseconds() { return SDL_GetTicks(); }
+// From the machine's start, so each launch seeds its deal differently.
+uint32_t Milliseconds() { return MachineMilliseconds(); }
 
 void Sleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
 

@@ -57,4 +57,18 @@ bool ReadBmp24(const char* path, int* width, int* height, std::vector<COLORREF>*
     return true;
 }
 
+double MachineUptimeMs() {
+#ifdef _WIN32
+    const char* path = "Z:\\proc\\uptime";
+#else
+    const char* path = "/proc/uptime";
+#endif
+    std::FILE* file = std::fopen(path, "r");
+    if (!file) return -1;
+    double seconds = -1;
+    if (std::fscanf(file, "%lf", &seconds) != 1) seconds = -1;
+    std::fclose(file);
+    return seconds < 0 ? -1 : seconds * 1000.0;
+}
+
 }  // namespace testing_support

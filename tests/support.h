@@ -27,4 +27,8 @@ bool IsBlend(COLORREF c, COLORREF from, COLORREF to);
 // A 24-bit, bottom-up, uncompressed BMP read by hand, rows top to bottom.
 bool ReadBmp24(const char* path, int* width, int* height, std::vector<COLORREF>* pixels);
 
+// Milliseconds since the machine started, read from the machine itself
+// (/proc/uptime; under Wine through its Z: drive), or -1.
+double MachineUptimeMs();
+
 }  // namespace testing_support

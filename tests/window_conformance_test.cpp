@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "platform.h"
+#include "support.h"
 
 namespace {
 
@@ -424,3 +426,13 @@ TEST_F(WindowConformance, PredefinedIconAndCursorAndTheInstanceAreThere) {
 }
 
 }  // namespace
+
+// The clock the deal is seeded from counts from the machine's start, so two
+// launches a few seconds apart seed differently.
+TEST(Clock, CountsMillisecondsFromTheMachinesStart) {
+    double uptime = testing_support::MachineUptimeMs();
+    ASSERT_GE(uptime, 0) << "the machine's uptime can't be read";
+    DWORD now = timeGetTime();
+    double expected = std::fmod(uptime, 4294967296.0);  // 32 bits, wrapping after 49.7 days
+    EXPECT_NEAR(static_cast<double>(now), expected, 1000.0);
+}
