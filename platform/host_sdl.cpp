@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "host_machine.h"
 #include "internal.h"
@@ -19,7 +20,8 @@ namespace {
 
 struct HostWindow {
     SDL_Window* window = nullptr;
-    int width = 0, height = 0;
+    int width = 0, height = 0;    // the client area in the program's pixels
+    std::vector<uint32_t> shown;  // what was last put on screen, in the program's pixels
 };
 
 struct Sdl {
@@ -33,6 +35,7 @@ struct Sdl {
     Uint32 buttonsAt = 0, buttonsMask = 0;
     bool pumped = false;
     Uint32 pumpedAt = 0;
+    int scale = 1;  // screen pixels per program pixel, each way
 };
 
 Sdl& S() {
@@ -132,16 +135,16 @@ bool Convert(const SDL_Event& in, host::Event* out) {
         case SDL_MOUSEMOTION:
             out->kind = host::EventKind::MouseMove;
             out->window = WindowOf(in.motion.windowID);
-            out->x = in.motion.x;
-            out->y = in.motion.y;
+            out->x = in.motion.x / S().scale;
+            out->y = in.motion.y / S().scale;
             out->buttons = ButtonFlags(in.motion.state);
             return out->window != 0;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             out->kind = in.type == SDL_MOUSEBUTTONDOWN ? host::EventKind::ButtonDown : host::EventKind::ButtonUp;
             out->window = WindowOf(in.button.windowID);
-            out->x = in.button.x;
-            out->y = in.button.y;
+            out->x = in.button.x / S().scale;
+            out->y = in.button.y / S().scale;
             out->key = ButtonKey(in.button.button);
             out->buttons = ButtonFlags(SDL_GetMouseState(nullptr, nullptr));
             S().buttonsKnown = false;
@@ -153,6 +156,11 @@ bool Convert(const SDL_Event& in, host::Event* out) {
             out->key = VirtualKey(in.key.keysym.sym);
             return true;
         case SDL_WINDOWEVENT:
+            if (in.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                // The window surface still holds the last frame: put it back.
+                if (SDL_Window* window = SDL_GetWindowFromID(in.window.windowID)) SDL_UpdateWindowSurface(window);
+                return false;
+            }
             if (in.window.event != SDL_WINDOWEVENT_CLOSE) return false;
             out->kind = host::EventKind::Close;
             out->window = WindowOf(in.window.windowID);
@@ -178,6 +186,43 @@ void OpenAudio() {
     SDL_AudioSpec have{};
     s.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts if the device differs
     if (s.audio) SDL_PauseAudioDevice(s.audio, 0);
+}
+
+// A whole number from 1 to 8 in `value`, or 0.
+int ScaleFrom(const char* value) {
+    if (!value || !*value) return 0;
+    char* end = nullptr;
+    long n = std::strtol(value, &end, 10);
+    return (*end == '\0' && n >= 1 && n <= 8) ? static_cast<int>(n) : 0;
+}
+
+// The desktop's text resolution (Xft.dpi in the X resources) as a whole
+// scale: 144 dpi and above enlarge, rounded to the nearest step of 96.
+int ScaleFromXResources() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 0;
+    int scale = 0;
+    if (const char* resources = XResourceManagerString(display)) {
+        const char* at = std::strstr(resources, "Xft.dpi:");
+        if (at) {
+            double dpi = std::strtod(at + std::strlen("Xft.dpi:"), nullptr);
+            if (dpi >= 144) scale = std::min(8, static_cast<int>((dpi + 48) / 96));
+        }
+    }
+    XCloseDisplay(display);
+    return scale;
+}
+
+// Windows enlarges a program that doesn't say it knows about high-resolution
+// screens; so does this host, by a whole factor, pixel for pixel. The
+// player's own choice (VORLANI_SCALE) comes first, then the desktop's.
+int ChooseScale() {
+    if (int scale = ScaleFrom(std::getenv("VORLANI_SCALE"))) return scale;
+    if (int scale = ScaleFrom(std::getenv("GDK_SCALE"))) return scale;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0)
+        if (int scale = ScaleFromXResources()) return scale;
+    return 1;
 }
 
 }  // namespace
@@ -221,14 +266,15 @@ bool Open(std::string* error) {
         SDL_Quit();
         return false;
     }
+    S().scale = ChooseScale();
     return true;
 }
 
 void ScreenSize(int* width, int* height) {
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-        *width = mode.w;
-        *height = mode.h;
+        *width = mode.w / S().scale;  // in the program's pixels
+        *height = mode.h / S().scale;
     } else {
         *width = 1024;
         *height = 768;
@@ -279,12 +325,14 @@ namespace host {
 
 int CreateWindow(const char* caption, int clientX, int clientY, int clientW, int clientH) {
     Sdl& s = S();
-    SDL_Window* window = SDL_CreateWindow(caption ? caption : "", clientX, clientY, clientW > 0 ? clientW : 1,
-                                          clientH > 0 ? clientH : 1, SDL_WINDOW_HIDDEN);
+    const int k = s.scale;
+    const int width = (clientW > 0 ? clientW : 1) * k, height = (clientH > 0 ? clientH : 1) * k;
+    SDL_Window* window =
+        SDL_CreateWindow(caption ? caption : "", clientX * k, clientY * k, width, height, SDL_WINDOW_HIDDEN);
     if (!window) return 0;
-    DescribeToWindowManager(window, clientX, clientY, clientW, clientH);
+    DescribeToWindowManager(window, clientX * k, clientY * k, width, height);
     int id = s.nextId++;
-    s.windows[id] = HostWindow{window, clientW, clientH};
+    s.windows[id] = HostWindow{window, clientW, clientH, {}};
     s.bySdlId[SDL_GetWindowID(window)] = id;
     s.newest = id;
     return id;
@@ -299,6 +347,7 @@ void ShowWindow(int window, bool show) {
         if (SDL_Surface* surface = SDL_GetWindowSurface(it->second.window)) {
             SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
             SDL_UpdateWindowSurface(it->second.window);
+            it->second.shown.assign(static_cast<size_t>(it->second.width) * it->second.height, 0);
         }
     } else {
         SDL_HideWindow(it->second.window);
@@ -316,27 +365,52 @@ void DestroyWindow(int window) {
 }
 
 // Straight into the window's own surface and out: no renderer, so nothing
-// waits for the display's refresh, and each frame goes out whole.
+// waits for the display's refresh. Only the rows that changed since the last
+// frame go to the display; a frame like the last costs one comparison.
 void Present(int window, const Pixels& client) {
     auto it = S().windows.find(window);
     if (it == S().windows.end()) return;
-    SDL_Surface* surface = SDL_GetWindowSurface(it->second.window);
-    if (!surface) return;
-    int width = std::min(surface->w, client.width);
-    int rows = client.width > 0 ? static_cast<int>(client.data.size() / static_cast<size_t>(client.width)) : 0;
-    int height = std::min({surface->h, client.height, rows});
+    HostWindow& w = it->second;
+    const int k = S().scale;
+    const int width = std::min(w.width, client.width);
+    const int rows = client.width > 0 ? static_cast<int>(client.data.size() / static_cast<size_t>(client.width)) : 0;
+    const int height = std::min({w.height, client.height, rows});
     if (width <= 0 || height <= 0) return;
+
+    w.shown.resize(static_cast<size_t>(w.width) * w.height);
+    auto source = [&](int y) { return client.data.data() + static_cast<size_t>(y) * client.width; };
+    auto kept = [&](int y) { return w.shown.data() + static_cast<size_t>(y) * w.width; };
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    int first = 0, last = height - 1;
+    while (first < height && std::memcmp(source(first), kept(first), rowBytes) == 0) ++first;
+    if (first == height) return;  // nothing changed
+    while (last > first && std::memcmp(source(last), kept(last), rowBytes) == 0) --last;
+
+    SDL_Surface* surface = SDL_GetWindowSurface(w.window);
+    if (!surface || surface->w < width * k || surface->h < height * k) return;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    if (surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
-        for (int y = 0; y < height; ++y)
-            std::memcpy(static_cast<Uint8*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
-                        client.data.data() + static_cast<size_t>(y) * client.width, static_cast<size_t>(width) * 4);
-    } else {
-        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, client.data.data(), client.width * 4,
-                          surface->format->format, surface->pixels, surface->pitch);
+    const bool direct =
+        surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+    std::vector<uint32_t> wide(k > 1 ? static_cast<size_t>(width) * k : 0);
+    for (int y = first; y <= last; ++y) {
+        const uint32_t* row = source(y);
+        std::memcpy(kept(y), row, rowBytes);
+        if (k > 1) {
+            for (int x = 0; x < width; ++x) std::fill_n(wide.data() + static_cast<size_t>(x) * k, k, row[x]);
+            row = wide.data();
+        }
+        for (int copy = 0; copy < k; ++copy) {
+            auto* out = static_cast<Uint8*>(surface->pixels) + static_cast<size_t>(y * k + copy) * surface->pitch;
+            if (direct)
+                std::memcpy(out, row, rowBytes * k);
+            else
+                SDL_ConvertPixels(width * k, 1, SDL_PIXELFORMAT_RGB888, row, width * k * 4, surface->format->format,
+                                  out, surface->pitch);
+        }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(it->second.window);
+    SDL_Rect changed{0, first * k, width * k, (last - first + 1) * k};
+    SDL_UpdateWindowSurfaceRects(w.window, &changed, 1);
 }
 
 // Reading the display's connection is a system call or several, and the
