@@ -56,8 +56,11 @@ int main(int argc, char** argv) {
     StartGame();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.baseline > 0 && reporter.frame > 0)
-        std::printf("frame median %.0f ns, baseline median %.0f ns, ratio %.2f (target at most 3)\n", reporter.frame,
-                    reporter.baseline, reporter.frame / reporter.baseline);
+    if (reporter.baseline > 0 && reporter.frame > 0) {
+        const double ratio = reporter.frame / reporter.baseline, goal = 1.5;
+        std::printf("frame median %.0f ns, baseline median %.0f ns\n", reporter.frame, reporter.baseline);
+        std::printf("frame / (memset + memcpy): %.2f, goal at most %.1f: %s\n", ratio, goal,
+                    ratio <= goal ? "met" : "not met");
+    }
     return 0;
 }
