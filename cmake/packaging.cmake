@@ -31,7 +31,25 @@ set(VORLANI_MEDIA
   ${PROJECT_SOURCE_DIR}/media/number.bmp
   ${PROJECT_SOURCE_DIR}/media/clic.wav
   ${PROJECT_SOURCE_DIR}/media/won.wav)
-set(VORLANI_MAINTAINER "Vorlani maintainers <maintainers@users.noreply.c-seed-d46be437.example>")
+
+# Who answers for the packages: the project itself, the same on every machine
+# that builds them (the .deb's Maintainer, its changelog and copyright).
+set(VORLANI_MAINTAINER "Vorlani developers <vorlani@users.noreply.github.com>")
+
+# The licence, from LICENSE: its copyright line and its text, for the .deb's
+# copyright file and the exe's version resource; the zip carries LICENSE.txt.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE VORLANI_LICENCE)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+if(NOT VORLANI_LICENCE MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(Permission is hereby granted.+)$")
+  message(FATAL_ERROR "LICENSE: no copyright line followed by the Expat licence's text")
+endif()
+set(VORLANI_COPYRIGHT "${CMAKE_MATCH_1}")
+# A Debian copyright file's licence text: every line indented by one space,
+# empty lines as " .".
+string(STRIP "${CMAKE_MATCH_2}" text)
+string(REPLACE "\n\n" "\n.\n" text "${text}")
+string(REPLACE "\n" "\n " text "${text}")
+set(VORLANI_LICENCE_TEXT " ${text}")
 
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Vorlani developers")
@@ -49,11 +67,15 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 
 if(WIN32)
-  # Vorlani-<version>-win32/ holding Vorlani.exe, media/ and README.txt:
+  # Vorlani-<version>-win32/ holding Vorlani.exe, media/, README.txt and LICENSE.txt:
   # unpack, then double-click the exe (Windows starts it in its own folder).
   install(TARGETS Vorlani RUNTIME DESTINATION .)
   install(FILES ${VORLANI_MEDIA} DESTINATION media)
-  install(FILES ${VORLANI_PACKAGING_DIR}/README.txt DESTINATION .)
+  # The text files with CR LF line ends: Notepad before Windows 10 1809 shows
+  # bare LF ones as one long line.
+  configure_file(${VORLANI_PACKAGING_DIR}/README.txt ${CMAKE_BINARY_DIR}/packaging/README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/packaging/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt ${CMAKE_BINARY_DIR}/packaging/LICENSE.txt DESTINATION .)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME Vorlani)
@@ -124,7 +146,8 @@ foreach(pair "${VORLANI_PACKAGING_DIR}/vorlani.6|vorlani.6.gz"
 endforeach()
 add_custom_target(vorlani_package_docs ALL DEPENDS ${VORLANI_GZIP_DOCS})
 install(FILES ${CMAKE_BINARY_DIR}/packaging/vorlani.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${VORLANI_PACKAGING_DIR}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz
+configure_file(${VORLANI_PACKAGING_DIR}/copyright.in ${CMAKE_BINARY_DIR}/packaging/copyright @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 find_program(VORLANI_DPKG dpkg)
