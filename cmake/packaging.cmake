@@ -1,7 +1,7 @@
 # Packages for players, made with `cmake --install` and CPack.
 #
 #   Linux:   a Debian game's layout and a .deb      (cpack -G DEB, in the native build)
-#   Windows: Vorlani.exe and media/ in one folder, as a .zip (cpack -G ZIP, in the MinGW build)
+#   Windows: Vorlani.exe, media/ and the text files in one folder, as a .zip (cpack -G ZIP, in the MinGW build)
 #
 # The game reads media/ relative to its working directory, so on Linux the
 # program itself is private (lib/games/vorlani/) and what players start is a
@@ -10,7 +10,8 @@
 #   <prefix>/games/vorlani                       launcher (sh), on PATH on Debian
 #   <prefix>/lib/games/vorlani/vorlani           the program
 #   <prefix>/share/games/vorlani/media/          number.bmp, clic.wav, won.wav
-#   <prefix>/share/applications/vorlani.desktop  desktop entry
+#   <prefix>/share/applications/io.github.vorlani.Vorlani.desktop   desktop entry
+#   <prefix>/share/metainfo/io.github.vorlani.Vorlani.metainfo.xml  software-centre listing
 #   <prefix>/share/icons/hicolor/NxN/apps/vorlani.png
 #   <prefix>/share/man/man6/vorlani.6.gz
 #   <prefix>/share/doc/vorlani/copyright, changelog.Debian.gz
@@ -20,8 +21,9 @@
 # prefix actually installed to.
 #
 # With -DVORLANI_PACKAGE_TESTS=ON the tests build the package and try it: the
-# .deb's contents, lintian, and installing it here, playing it through its
-# launcher and removing it again; the .zip unpacked and played under Wine.
+# .deb's contents, lintian, the listing and desktop entry through their
+# validators, and installing it here, playing it through its launcher and
+# removing it again; the .zip unpacked and played under Wine.
 
 option(VORLANI_PACKAGE_TESTS "Build the packages in the tests and install and play them" OFF)
 
@@ -122,7 +124,32 @@ install(CODE "
        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 ")
 
-install(FILES ${VORLANI_PACKAGING_DIR}/vorlani.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+# The release of PROJECT_VERSION: its time for the Debian changelog, its date
+# for the software-centre listing and the manual page.
+set(VORLANI_RELEASE_TIME "Mon, 21 Dec 2026 23:46:00 +0000")
+if(NOT VORLANI_RELEASE_TIME MATCHES "^[A-Z][a-z][a-z], ([0-9][0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  message(FATAL_ERROR "VORLANI_RELEASE_TIME is not like \"Mon, 21 Dec 2026 23:46:00 +0000\"")
+endif()
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND months ${CMAKE_MATCH_2} month)
+if(month LESS 0)
+  message(FATAL_ERROR "VORLANI_RELEASE_TIME: no month ${CMAKE_MATCH_2}")
+endif()
+math(EXPR month "${month} + 1" OUTPUT_FORMAT DECIMAL)
+string(LENGTH "${month}" digits)
+if(digits EQUAL 1)
+  set(month 0${month})
+endif()
+set(VORLANI_RELEASE_DATE ${CMAKE_MATCH_3}-${month}-${CMAKE_MATCH_1})
+
+# The desktop entry and the listing share the application's id, as software
+# centres want: the listing names the entry as what starts the game.
+set(VORLANI_APP_ID io.github.vorlani.Vorlani)
+install(FILES ${VORLANI_PACKAGING_DIR}/${VORLANI_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+configure_file(${VORLANI_PACKAGING_DIR}/${VORLANI_APP_ID}.metainfo.xml.in
+  ${CMAKE_BINARY_DIR}/packaging/${VORLANI_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/${VORLANI_APP_ID}.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
 foreach(size 48 64 128)
   install(FILES ${VORLANI_PACKAGING_DIR}/icons/vorlani-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps RENAME vorlani.png)
@@ -133,8 +160,9 @@ endforeach()
 set(VORLANI_DEB_RELEASE 1)
 set(VORLANI_DEB_VERSION ${PROJECT_VERSION}-${VORLANI_DEB_RELEASE})
 configure_file(${VORLANI_PACKAGING_DIR}/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog.Debian @ONLY)
+configure_file(${VORLANI_PACKAGING_DIR}/vorlani.6.in ${CMAKE_BINARY_DIR}/packaging/vorlani.6 @ONLY)
 set(VORLANI_GZIP_DOCS)
-foreach(pair "${VORLANI_PACKAGING_DIR}/vorlani.6|vorlani.6.gz"
+foreach(pair "${CMAKE_BINARY_DIR}/packaging/vorlani.6|vorlani.6.gz"
              "${CMAKE_BINARY_DIR}/packaging/changelog.Debian|changelog.Debian.gz")
   string(REPLACE "|" ";" pair "${pair}")
   list(GET pair 0 from)
@@ -187,10 +215,14 @@ if(VORLANI_PACKAGE_TESTS)
   add_test(NAME deb_contents
     COMMAND python3 ${VORLANI_PACKAGING_DIR}/check-deb.py ${VORLANI_DEB} ${PROJECT_SOURCE_DIR})
   add_test(NAME deb_lintian COMMAND ${VORLANI_PACKAGING_DIR}/test-lintian ${VORLANI_DEB})
+  # The listing and the desktop entry through their validators, the version
+  # and the licence as the package states them.
+  add_test(NAME deb_metainfo_desktop_licence
+    COMMAND python3 ${VORLANI_PACKAGING_DIR}/check-deb-metadata.py ${VORLANI_DEB} ${PROJECT_VERSION} ${PROJECT_SOURCE_DIR})
   # Installs the package on this machine (root only; skipped otherwise), plays
   # it through /usr/games/vorlani and purges it again.
   add_test(NAME deb_install_play_remove COMMAND ${VORLANI_PACKAGING_DIR}/test-deb-install ${VORLANI_DEB})
-  set_tests_properties(deb_contents deb_lintian deb_install_play_remove PROPERTIES
+  set_tests_properties(deb_contents deb_lintian deb_metainfo_desktop_licence deb_install_play_remove PROPERTIES
     FIXTURES_REQUIRED vorlani_deb)
   set_tests_properties(deb_lintian PROPERTIES TIMEOUT 900)
   set_tests_properties(deb_install_play_remove PROPERTIES

@@ -35,7 +35,8 @@ EXPECTED = {
     "./usr/share/games/vorlani/media/number.bmp": "-rw-r--r--",
     "./usr/share/games/vorlani/media/clic.wav": "-rw-r--r--",
     "./usr/share/games/vorlani/media/won.wav": "-rw-r--r--",
-    "./usr/share/applications/vorlani.desktop": "-rw-r--r--",
+    "./usr/share/applications/io.github.vorlani.Vorlani.desktop": "-rw-r--r--",
+    "./usr/share/metainfo/io.github.vorlani.Vorlani.metainfo.xml": "-rw-r--r--",
     "./usr/share/icons/hicolor/48x48/apps/vorlani.png": "-rw-r--r--",
     "./usr/share/icons/hicolor/64x64/apps/vorlani.png": "-rw-r--r--",
     "./usr/share/icons/hicolor/128x128/apps/vorlani.png": "-rw-r--r--",
@@ -139,7 +140,7 @@ def check_files(deb, source):
         for lib in ("libSDL2-2.0.so.0", "libfreetype.so.6", "libfontconfig.so.1"):
             check(f"NEEDED               {lib}" in needed, f"the program does not link {lib}")
 
-        with open(os.path.join(usr, "share/applications/vorlani.desktop")) as f:
+        with open(os.path.join(usr, "share/applications/io.github.vorlani.Vorlani.desktop")) as f:
             entry = dict(line.rstrip("\n").split("=", 1) for line in f
                          if "=" in line and not line.startswith("#"))
         want = {"Type": "Application", "Name": "Vorlani", "Exec": "vorlani", "Icon": "vorlani",
@@ -150,7 +151,7 @@ def check_files(deb, source):
               f"desktop entry Categories={entry.get('Categories')!r} lacks Game")
         if shutil.which("desktop-file-validate"):
             r = subprocess.run(["desktop-file-validate",
-                                os.path.join(usr, "share/applications/vorlani.desktop")],
+                                os.path.join(usr, "share/applications/io.github.vorlani.Vorlani.desktop")],
                                capture_output=True, text=True)
             check(r.returncode == 0, f"desktop-file-validate: {r.stdout}{r.stderr}")
 
