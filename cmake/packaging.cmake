@@ -1,7 +1,9 @@
 # Packages for players, made with `cmake --install` and CPack.
 #
 #   Linux:   a Debian game's layout and a .deb      (cpack -G DEB, in the native build)
-#   Windows: Vorlani.exe, media/ and the text files in one folder, as a .zip (cpack -G ZIP, in the MinGW build)
+#   Windows: Vorlani.exe, media/ and the text files in one folder, as a .zip
+#            (cpack -G ZIP, in the MinGW build); the exe's icon and version
+#            resource are made here too
 #
 # The game reads media/ relative to its working directory, so on Linux the
 # program itself is private (lib/games/vorlani/) and what players start is a
@@ -78,6 +80,30 @@ if(WIN32)
   configure_file(${VORLANI_PACKAGING_DIR}/README.txt ${CMAKE_BINARY_DIR}/packaging/README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/packaging/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt ${CMAKE_BINARY_DIR}/packaging/LICENSE.txt DESTINATION .)
+
+  # Vorlani.exe's icon and version resource. The icon is drawn at build time
+  # by make-icon from the tile picture, as the Linux icons are.
+  set(VORLANI_ICO ${CMAKE_BINARY_DIR}/packaging/vorlani.ico)
+  add_custom_command(OUTPUT ${VORLANI_ICO}
+    COMMAND ${VORLANI_PACKAGING_DIR}/make-icon --ico ${VORLANI_ICO}
+    DEPENDS ${VORLANI_PACKAGING_DIR}/make-icon ${PROJECT_SOURCE_DIR}/media/number.bmp VERBATIM)
+  # FILEVERSION takes four numbers: 1.0.0 is 1,0,0,0.
+  set(VORLANI_RC_VERSION)
+  foreach(part MAJOR MINOR PATCH TWEAK)
+    set(n ${PROJECT_VERSION_${part}})
+    if(n STREQUAL "")
+      set(n 0)
+    endif()
+    list(APPEND VORLANI_RC_VERSION ${n})
+  endforeach()
+  string(REPLACE ";" "," VORLANI_RC_VERSION "${VORLANI_RC_VERSION}")
+  configure_file(${VORLANI_PACKAGING_DIR}/windows/vorlani.rc.in ${CMAKE_BINARY_DIR}/packaging/vorlani.rc @ONLY)
+  target_sources(Vorlani PRIVATE ${CMAKE_BINARY_DIR}/packaging/vorlani.rc)
+  set_source_files_properties(${CMAKE_BINARY_DIR}/packaging/vorlani.rc PROPERTIES OBJECT_DEPENDS ${VORLANI_ICO})
+  # Read back from the exe with icoutils: the icon's sizes and artwork, the
+  # version strings.
+  add_test(NAME exe_icon_and_version
+    COMMAND python3 ${VORLANI_PACKAGING_DIR}/check-exe-resources.py $<TARGET_FILE:Vorlani> ${PROJECT_VERSION} ${PROJECT_SOURCE_DIR})
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME Vorlani)
