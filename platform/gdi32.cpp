@@ -1,6 +1,7 @@
 // gdi32 in software: the handle table, device contexts, bitmaps, brushes,
-// pens, and the drawing calls the game makes (Rectangle, BitBlt, SetPixel).
-// Text lives in gdi32_font.cpp.
+// pens, fonts, and the drawing calls the game makes (Rectangle, BitBlt,
+// SetPixel, TextOutA). Glyphs come from gdi32_font.cpp, which draws on the
+// pixels it is given and knows nothing of handles.
 //
 // Every handle is looked up in one table: the low 16 bits of its value are a
 // slot index and the next 16 a generation that changes whenever the slot is
@@ -11,7 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "internal.h"
+#include "gdi32.h"
+#include "gdi32_font.h"
 
 namespace platform {
 namespace {
@@ -36,7 +38,9 @@ struct Dc {
     void (*changed)(void*) = nullptr;
     void* context = nullptr;
     uint32_t bitmap = 0, brush = 0, pen = 0, font = 0;  // slots of the selected objects
-    DcTextState text{OPAQUE, RGB(255, 255, 255), RGB(0, 0, 0)};
+    int bkMode = OPAQUE;
+    COLORREF bkColour = RGB(255, 255, 255);
+    COLORREF textColour = RGB(0, 0, 0);
     // Cached from the selected brush and pen, which never change.
     uint32_t brushPixel = 0xFFFFFF;
     bool brushHollow = false;
@@ -230,14 +234,6 @@ inline Dc* FindDc(HDC handle) {
     return s ? s->dc.get() : nullptr;
 }
 
-// Rows a surface really holds (a window's pixels are trusted only as far as they go).
-inline int RowsOf(const host::Pixels& p) {
-    if (p.width <= 0 || p.height <= 0) return 0;
-    if (p.data.size() >= static_cast<size_t>(p.width) * static_cast<size_t>(p.height)) return p.height;
-    size_t rows = p.data.size() / static_cast<size_t>(p.width);
-    return static_cast<int>(std::min<size_t>(rows, static_cast<size_t>(p.height)));
-}
-
 inline void Changed(Dc& dc) {
     if (!dc.memory && dc.changed) dc.changed(dc.context);
 }
@@ -311,33 +307,9 @@ HBITMAP CreateBitmapFromPixels(const host::Pixels& pixels) {
 
 size_t LiveGdiObjects() { return T().live; }
 
-HFONT RegisterGdiFont(GdiFont* font) {
-    EnsureStock();
-    uint32_t index = Allocate(Kind::Font, false);
-    if (index == kNoSlot) {
-        DestroyGdiFont(font);
-        return nullptr;
-    }
-    T().slots[index].font = font;
-    return static_cast<HFONT>(HandleOf(index));
-}
-
-GdiFont* LookUpGdiFont(HFONT font) {
+std::string GdiFontFamily(HFONT font) {
     Slot* s = Find(font, Kind::Font);
-    return s ? s->font : nullptr;
-}
-
-bool LookUpDcText(HDC handle, DcText* text) {
-    Dc* dc = FindDc(handle);
-    if (!dc) return false;
-    text->state = &dc->text;
-    text->font = T().slots[dc->font].font;
-    text->surface = SurfaceOf(*dc);
-    return true;
-}
-
-void DcSurfaceChanged(HDC handle) {
-    if (Dc* dc = FindDc(handle)) Changed(*dc);
+    return s && s->font ? InstalledFamily(*s->font) : std::string();
 }
 
 }  // namespace platform
@@ -593,4 +565,83 @@ COLORREF GetPixel(HDC handle, int x, int y) {
     host::Pixels* p = SurfaceOf(*dc);
     if (!p || x < 0 || y < 0 || x >= p->width || y >= RowsOf(*p)) return CLR_INVALID;
     return SwapRedBlue(p->data[static_cast<size_t>(y) * p->width + x]);
+}
+
+// ---------------------------------------------------------------- text
+
+HFONT CreateFontA(int height, int width, int /*escapement*/, int /*orientation*/, int weight, DWORD /*italic*/,
+                  DWORD /*underline*/, DWORD /*strikeOut*/, DWORD /*charSet*/, DWORD /*outputPrecision*/,
+                  DWORD /*clipPrecision*/, DWORD /*quality*/, DWORD /*pitchAndFamily*/, LPCSTR faceName) {
+    EnsureStock();
+    uint32_t index = Allocate(Kind::Font, false);
+    if (index == kNoSlot) return nullptr;
+    T().slots[index].font = CreateGdiFont(height, width, weight, faceName);
+    return static_cast<HFONT>(HandleOf(index));
+}
+
+int SetBkMode(HDC handle, int mode) {
+    Dc* dc = FindDc(handle);
+    if (!dc || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
+    int previous = dc->bkMode;
+    dc->bkMode = mode;
+    return previous;
+}
+
+int GetBkMode(HDC handle) {
+    Dc* dc = FindDc(handle);
+    return dc ? dc->bkMode : 0;
+}
+
+COLORREF SetTextColor(HDC handle, COLORREF colour) {
+    Dc* dc = FindDc(handle);
+    if (!dc) return CLR_INVALID;
+    COLORREF previous = dc->textColour;
+    dc->textColour = colour & 0xFFFFFF;
+    return previous;
+}
+
+COLORREF GetTextColor(HDC handle) {
+    Dc* dc = FindDc(handle);
+    return dc ? dc->textColour : CLR_INVALID;
+}
+
+COLORREF GetBkColor(HDC handle) {
+    Dc* dc = FindDc(handle);
+    return dc ? dc->bkColour : CLR_INVALID;
+}
+
+BOOL GetTextExtentPoint32A(HDC handle, LPCSTR string, int count, SIZE* size) {
+    Dc* dc = FindDc(handle);
+    GdiFont* font = dc ? T().slots[dc->font].font : nullptr;
+    if (!font || count < 0 || !size || (count > 0 && !string)) return FALSE;
+    if (count == 0) {  // Wine answers 0 by 0
+        size->cx = 0;
+        size->cy = 0;
+        return TRUE;
+    }
+    if (!GdiFontUsable(*font)) return FALSE;
+    size->cx = static_cast<LONG>(TextRunWidth(*font, reinterpret_cast<const unsigned char*>(string), count));
+    size->cy = GdiFontHeight(*font);
+    return TRUE;
+}
+
+BOOL TextOutA(HDC handle, int x, int y, LPCSTR string, int count) {
+    Dc* dc = FindDc(handle);
+    GdiFont* font = dc ? T().slots[dc->font].font : nullptr;
+    if (!font || count < 0 || (count > 0 && !string)) return FALSE;
+    if (count == 0) return TRUE;
+    if (!GdiFontUsable(*font)) return FALSE;
+    host::Pixels* p = SurfaceOf(*dc);
+    if (!p) return TRUE;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(string);
+    bool wrote = false;
+    if (dc->bkMode == OPAQUE) {
+        // The cell's far edges may lie past what an int holds; the surface never does.
+        const int64_t right = std::min<int64_t>(int64_t(x) + TextRunWidth(*font, bytes, count), p->width);
+        const int64_t bottom = std::min<int64_t>(int64_t(y) + GdiFontHeight(*font), p->height);
+        wrote = FillRect(*p, x, y, static_cast<int>(right), static_cast<int>(bottom), SwapRedBlue(dc->bkColour));
+    }
+    wrote |= DrawTextRun(*font, *p, x, y, bytes, count, SwapRedBlue(dc->textColour));
+    if (wrote) Changed(*dc);
+    return TRUE;
 }

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "internal.h"
+#include "gdi32_font.h"
 
 namespace platform {
 
@@ -79,11 +79,6 @@ bool FontconfigReady() {
         return true;
     }();
     return ready;
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return s;
 }
 
 // The generic family standing in for a face that is not installed.
@@ -214,15 +209,6 @@ const GdiFont::Glyph& GlyphOf(GdiFont& font, unsigned char byte) {
     return g;
 }
 
-inline uint32_t SwapRedBlue(uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
-
-int RowsOf(const host::Pixels& p) {
-    if (p.width <= 0 || p.height <= 0) return 0;
-    if (p.data.size() >= static_cast<size_t>(p.width) * static_cast<size_t>(p.height)) return p.height;
-    size_t rows = p.data.size() / static_cast<size_t>(p.width);
-    return static_cast<int>(std::min<size_t>(rows, static_cast<size_t>(p.height)));
-}
-
 // Blends a glyph's coverage in `ink` onto the surface, its bitmap's top-left at (x, y).
 bool Blend(host::Pixels& p, const GdiFont::Glyph& g, int x, int y, uint32_t ink) {
     const int rows = RowsOf(p);
@@ -285,105 +271,35 @@ void DestroyGdiFont(GdiFont* font) {
     delete font;
 }
 
-std::string GdiFontFamily(HFONT handle) {
-    GdiFont* font = LookUpGdiFont(handle);
-    if (!font) return std::string();
-    Load(*font);
-    return font->usable ? font->family : std::string();
+bool GdiFontUsable(GdiFont& font) {
+    Load(font);
+    return font.usable;
+}
+
+std::string InstalledFamily(GdiFont& font) { return GdiFontUsable(font) ? font.family : std::string(); }
+
+int GdiFontHeight(GdiFont& font) { return GdiFontUsable(font) ? font.ascent + font.descent : 0; }
+
+int64_t TextRunWidth(GdiFont& font, const unsigned char* text, int count) {
+    if (!GdiFontUsable(font)) return 0;
+    int64_t width = 0;
+    for (int i = 0; i < count; ++i) width += GlyphOf(font, text[i]).advance;
+    return width;
+}
+
+bool DrawTextRun(GdiFont& font, host::Pixels& surface, int x, int y, const unsigned char* text, int count,
+                 uint32_t ink) {
+    if (!GdiFontUsable(font)) return false;
+    const int64_t baseline = int64_t(y) + font.ascent;
+    int64_t pen = x;
+    bool wrote = false;
+    for (int i = 0; i < count; ++i) {
+        const GdiFont::Glyph& g = GlyphOf(font, text[i]);
+        if (g.columns > 0 && pen > -(1 << 20) && pen < (1 << 20) && baseline > -(1 << 20) && baseline < (1 << 20))
+            wrote |= Blend(surface, g, static_cast<int>(pen) + g.left, static_cast<int>(baseline) - g.top, ink);
+        pen += g.advance;
+    }
+    return wrote;
 }
 
 }  // namespace platform
-
-using namespace platform;
-
-HFONT CreateFontA(int height, int width, int /*escapement*/, int /*orientation*/, int weight, DWORD /*italic*/,
-                  DWORD /*underline*/, DWORD /*strikeOut*/, DWORD /*charSet*/, DWORD /*outputPrecision*/,
-                  DWORD /*clipPrecision*/, DWORD /*quality*/, DWORD /*pitchAndFamily*/, LPCSTR faceName) {
-    return RegisterGdiFont(CreateGdiFont(height, width, weight, faceName));
-}
-
-int SetBkMode(HDC dc, int mode) {
-    DcText text;
-    if (!LookUpDcText(dc, &text) || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
-    int previous = text.state->bkMode;
-    text.state->bkMode = mode;
-    return previous;
-}
-
-int GetBkMode(HDC dc) {
-    DcText text;
-    return LookUpDcText(dc, &text) ? text.state->bkMode : 0;
-}
-
-COLORREF SetTextColor(HDC dc, COLORREF colour) {
-    DcText text;
-    if (!LookUpDcText(dc, &text)) return CLR_INVALID;
-    COLORREF previous = text.state->textColour;
-    text.state->textColour = colour & 0xFFFFFF;
-    return previous;
-}
-
-COLORREF GetTextColor(HDC dc) {
-    DcText text;
-    return LookUpDcText(dc, &text) ? text.state->textColour : CLR_INVALID;
-}
-
-COLORREF GetBkColor(HDC dc) {
-    DcText text;
-    return LookUpDcText(dc, &text) ? text.state->bkColour : CLR_INVALID;
-}
-
-BOOL GetTextExtentPoint32A(HDC dc, LPCSTR string, int count, SIZE* size) {
-    DcText text;
-    if (!LookUpDcText(dc, &text) || count < 0 || !size || (count > 0 && !string) || !text.font) return FALSE;
-    if (count == 0) {  // Wine answers 0 by 0
-        size->cx = 0;
-        size->cy = 0;
-        return TRUE;
-    }
-    GdiFont& font = *text.font;
-    Load(font);
-    if (!font.usable) return FALSE;
-    LONG width = 0;
-    for (int i = 0; i < count; ++i) width += GlyphOf(font, static_cast<unsigned char>(string[i])).advance;
-    size->cx = width;
-    size->cy = font.ascent + font.descent;
-    return TRUE;
-}
-
-BOOL TextOutA(HDC dc, int x, int y, LPCSTR string, int count) {
-    DcText text;
-    if (!LookUpDcText(dc, &text) || count < 0 || (count > 0 && !string) || !text.font) return FALSE;
-    if (count == 0) return TRUE;
-    GdiFont& font = *text.font;
-    Load(font);
-    if (!font.usable) return FALSE;
-    if (!text.surface) return TRUE;
-    host::Pixels& p = *text.surface;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(string);
-    bool wrote = false;
-    if (text.state->bkMode == OPAQUE) {
-        int64_t width = 0;
-        for (int i = 0; i < count; ++i) width += GlyphOf(font, bytes[i]).advance;
-        const int rows = RowsOf(p);
-        const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-        const int x1 = static_cast<int>(std::min<int64_t>(int64_t(x) + width, p.width));
-        const int y1 = static_cast<int>(std::min<int64_t>(int64_t(y) + font.ascent + font.descent, rows));
-        const uint32_t bk = SwapRedBlue(text.state->bkColour);
-        for (int row = y0; row < y1 && x0 < x1; ++row) {
-            std::fill_n(p.data.data() + static_cast<size_t>(row) * p.width + x0, x1 - x0, bk);
-            wrote = true;
-        }
-    }
-    const uint32_t ink = SwapRedBlue(text.state->textColour);
-    const int64_t baseline = int64_t(y) + font.ascent;
-    int64_t pen = x;
-    for (int i = 0; i < count; ++i) {
-        const GdiFont::Glyph& g = GlyphOf(font, bytes[i]);
-        if (g.columns > 0 && pen > -(1 << 20) && pen < (1 << 20) && baseline > -(1 << 20) && baseline < (1 << 20))
-            wrote |= Blend(p, g, static_cast<int>(pen) + g.left, static_cast<int>(baseline) - g.top, ink);
-        pen += g.advance;
-    }
-    if (wrote) DcSurfaceChanged(dc);
-    return TRUE;
-}

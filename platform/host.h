@@ -11,14 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace host {
+#include "host_pixels.h"
 
-// Pixels 0x00RRGGBB, rows top to bottom, no padding.
-struct Pixels {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> data;
-};
+namespace host {
 
 enum class EventKind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Close };
 

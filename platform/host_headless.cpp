@@ -6,9 +6,10 @@
 #include <deque>
 #include <utility>
 
+#include "gdi32.h"
 #include "headless.h"
+#include "host.h"
 #include "host_machine.h"
-#include "internal.h"
 
 namespace {
 
@@ -247,5 +248,11 @@ void OnPresent(std::function<void()> hook) { M().onPresent = std::move(hook); }
 void OnWait(std::function<void()> hook) { M().onWait = std::move(hook); }
 
 size_t LiveGdiObjects() { return platform::LiveGdiObjects(); }
+std::string GdiFontFamily(HFONT font) { return platform::GdiFontFamily(font); }
+
+HDC CreateWindowDC(host::Pixels* client, void (*changed)(void* context), void* context) {
+    return platform::CreateWindowDC(client, changed, context);
+}
+void DestroyWindowDC(HDC dc) { platform::DestroyWindowDC(dc); }
 
 }  // namespace headless

@@ -13,8 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host.h"
 #include "host_machine.h"
-#include "internal.h"
+#include "platform.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 // then the quit, then input, then WM_PAINT for a shown window whose update
 // region isn't empty. A paint message stays until the window is validated.
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -18,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "internal.h"
+#include "gdi32.h"
 
 namespace {
 
@@ -91,12 +90,6 @@ void DropEverything() {
     u.nextAtom = nextAtom;
 }
 
-std::string Lower(const char* name) {
-    std::string s(name);
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 bool IsAtom(const char* name) { return reinterpret_cast<uintptr_t>(name) < 0x10000; }
 
 WindowClass* FindClass(const char* name) {
@@ -108,7 +101,7 @@ WindowClass* FindClass(const char* name) {
             if (entry.second.atom == atom) return &entry.second;
         return nullptr;
     }
-    auto it = u.classes.find(Lower(name));
+    auto it = u.classes.find(platform::Lower(name));
     return it == u.classes.end() ? nullptr : &it->second;
 }
 
@@ -362,7 +355,7 @@ WORD RegisterClassA(const WNDCLASSA* windowClass) {
     if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc) return 0;
     if (IsAtom(windowClass->lpszClassName) || !*windowClass->lpszClassName) return 0;
     User32& u = U();
-    std::string key = Lower(windowClass->lpszClassName);
+    std::string key = platform::Lower(windowClass->lpszClassName);
     if (u.classes.count(key) || u.nextAtom == 0xFFFF) return 0;  // the first registration stays
     WindowClass c{windowClass->lpszClassName, u.nextAtom++, *windowClass};
     c.record.lpszClassName = nullptr;  // the caller's strings aren't kept

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "internal.h"
+#include "gdi32.h"
 
 namespace {
 

@@ -654,7 +654,7 @@ TEST(GdiImage, AMissingOrNonBitmapFileGivesNull) {
 // ---------------------------------------------------------------- what only our own platform can show
 #ifndef _WIN32
 
-#include "internal.h"
+#include "headless.h"
 
 namespace {
 
@@ -667,36 +667,36 @@ struct WindowSink {
 }  // namespace
 
 TEST(GdiPlatform, LiveObjectsAreCountedUntilTheyReallyGo) {
-    const size_t base = platform::LiveGdiObjects();
+    const size_t base = headless::LiveGdiObjects();
     GetStockObject(WHITE_BRUSH);
     GetStockObject(SYSTEM_FONT);
-    EXPECT_EQ(base, platform::LiveGdiObjects());
+    EXPECT_EQ(base, headless::LiveGdiObjects());
 
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bitmap = CreateCompatibleBitmap(dc, 4, 4);
     HBRUSH brush = CreateSolidBrush(kRed);
     HFONT font = CreateFontA(16, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "roman");
-    EXPECT_EQ(base + 4, platform::LiveGdiObjects());
+    EXPECT_EQ(base + 4, headless::LiveGdiObjects());
     SelectObject(dc, bitmap);
     SelectObject(dc, brush);
     SelectObject(dc, font);
     EXPECT_TRUE(DeleteObject(bitmap));
     EXPECT_TRUE(DeleteObject(brush));
     EXPECT_TRUE(DeleteObject(font));
-    EXPECT_EQ(base + 4, platform::LiveGdiObjects());  // all still selected
+    EXPECT_EQ(base + 4, headless::LiveGdiObjects());  // all still selected
     SelectObject(dc, GetStockObject(BLACK_BRUSH));
-    EXPECT_EQ(base + 3, platform::LiveGdiObjects());
+    EXPECT_EQ(base + 3, headless::LiveGdiObjects());
     EXPECT_TRUE(DeleteDC(dc));  // lets go of the bitmap and the font
-    EXPECT_EQ(base, platform::LiveGdiObjects());
+    EXPECT_EQ(base, headless::LiveGdiObjects());
     EXPECT_FALSE(DeleteDC(dc));
-    EXPECT_EQ(base, platform::LiveGdiObjects());
+    EXPECT_EQ(base, headless::LiveGdiObjects());
 
     HANDLE picture = LoadImageA(nullptr, "media/number.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
     ASSERT_NE(nullptr, picture);
-    EXPECT_EQ(base + 1, platform::LiveGdiObjects());
+    EXPECT_EQ(base + 1, headless::LiveGdiObjects());
     DeleteObject(picture);
     EXPECT_EQ(nullptr, LoadImageA(nullptr, "media/no-such-picture.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-    EXPECT_EQ(base, platform::LiveGdiObjects());
+    EXPECT_EQ(base, headless::LiveGdiObjects());
 }
 
 TEST(GdiPlatform, ReusedSlotsDoNotReviveOldHandles) {
@@ -714,7 +714,7 @@ TEST(GdiPlatform, RefusesPicturesLargerThan64MiBBeforeDecoding) {
         int32_t width, height;
     };
     const std::string path = ::testing::TempDir() + "vorlani-huge.bmp";
-    const size_t base = platform::LiveGdiObjects();
+    const size_t base = headless::LiveGdiObjects();
     for (Header h : {Header{"100000 square", 100000, 100000}, Header{"top-down", 100000, -100000},
                      Header{"just past the limit", 4097, 4096}}) {
         SCOPED_TRACE(h.name);
@@ -736,7 +736,7 @@ TEST(GdiPlatform, RefusesPicturesLargerThan64MiBBeforeDecoding) {
         EXPECT_EQ(nullptr, LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     }
     std::remove(path.c_str());
-    EXPECT_EQ(base, platform::LiveGdiObjects());
+    EXPECT_EQ(base, headless::LiveGdiObjects());
 }
 
 TEST(GdiPlatform, RomanIsASerifFace) {
@@ -748,7 +748,7 @@ TEST(GdiPlatform, RomanIsASerifFace) {
     for (Case c : {Case{"roman", "Serif", "Sans"}, Case{"Times New Roman", "Serif", "Sans"},
                    Case{"DejaVu Sans Mono", "Mono", nullptr}, Case{"No Such Face", "Sans", nullptr}}) {
         HFONT font = CreateFontA(16, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, c.face);
-        std::string family = platform::GdiFontFamily(font);
+        std::string family = headless::GdiFontFamily(font);
         EXPECT_NE(std::string::npos, family.find(c.want)) << c.face << " -> " << family;
         if (c.notWant) { EXPECT_EQ(std::string::npos, family.find(c.notWant)) << c.face << " -> " << family; }
         DeleteObject(font);
@@ -760,7 +760,7 @@ TEST(GdiPlatform, WindowDcDrawsOnTheClientAndReportsEachChange) {
     window.client.width = 6;
     window.client.height = 5;
     window.client.data.assign(30, 0);
-    HDC dc = platform::CreateWindowDC(&window.client, &WindowSink::Changed, &window);
+    HDC dc = headless::CreateWindowDC(&window.client, &WindowSink::Changed, &window);
     ASSERT_NE(nullptr, dc);
     Canvas source(6, 5);
     source.Fill(kBlue);
@@ -806,13 +806,13 @@ TEST(GdiPlatform, WindowDcDrawsOnTheClientAndReportsEachChange) {
     EXPECT_EQ(nullptr, SelectObject(dc, bitmap));
     DeleteObject(bitmap);
 
-    platform::DestroyWindowDC(dc);
+    headless::DestroyWindowDC(dc);
     EXPECT_EQ(CLR_INVALID, GetPixel(dc, 0, 0));
     EXPECT_FALSE(BitBlt(dc, 0, 0, 1, 1, source.dc, 0, 0, SRCCOPY));
 }
 
 TEST(GdiPlatform, ScreenDcHasNoPixelsButDrawingOnItSucceeds) {
-    HDC screen = platform::CreateWindowDC(nullptr, nullptr, nullptr);
+    HDC screen = headless::CreateWindowDC(nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, screen);
     EXPECT_TRUE(Rectangle(screen, 0, 0, 10, 10));
     EXPECT_TRUE(TextOutA(screen, 0, 0, "N", 1));
@@ -820,7 +820,7 @@ TEST(GdiPlatform, ScreenDcHasNoPixelsButDrawingOnItSucceeds) {
     HBITMAP bitmap = CreateCompatibleBitmap(screen, 3, 3);
     EXPECT_EQ(32, BitmapInfo(bitmap).bmBitsPixel);
     DeleteObject(bitmap);
-    platform::DestroyWindowDC(screen);
+    headless::DestroyWindowDC(screen);
     EXPECT_FALSE(Rectangle(screen, 0, 0, 10, 10));
 }
 

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
+#include "host_pixels.h"
+#include "platform.h"
 
 namespace headless {
 
@@ -77,5 +78,17 @@ void OnWait(std::function<void()> hook);
 
 // Number of live GDI objects (stock objects excluded).
 size_t LiveGdiObjects();
+// The family of the installed font that a font handle draws with ("" if none).
+std::string GdiFontFamily(HFONT font);
+
+// A device context on pixels of the test's own, as a window's DC: `changed`
+// runs after every call that wrote to them. With no pixels it is like the
+// screen's DC. DestroyWindowDC forgets it, as its window's going would.
+HDC CreateWindowDC(host::Pixels* client, void (*changed)(void* context), void* context);
+void DestroyWindowDC(HDC dc);
+
+// Until called again with null, keeps in *largest the largest single request
+// the picture and sound decoders make of their allocator (0 at the start).
+void WatchDecoderAllocations(size_t* largest);
 
 }  // namespace headless

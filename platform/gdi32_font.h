@@ -1,0 +1,31 @@
+// gdi32's text: fonts found through fontconfig and drawn with FreeType. gdi32
+// owns the handles and device contexts; this module knows only fonts and the
+// pixels it is given. Text is Windows-1252 bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "internal.h"
+
+namespace platform {
+
+struct GdiFont;
+// A font as CreateFontA asks for it; the installed font is looked up on first use.
+GdiFont* CreateGdiFont(int height, int width, int weight, const char* face);
+void DestroyGdiFont(GdiFont* font);
+
+// False if no installed font can draw it.
+bool GdiFontUsable(GdiFont& font);
+// For a usable font: the family of the installed font it draws with, the
+// height of its cell (ascent plus descent) and the advance of a run of text.
+std::string InstalledFamily(GdiFont& font);
+int GdiFontHeight(GdiFont& font);
+int64_t TextRunWidth(GdiFont& font, const unsigned char* text, int count);
+
+// Blends the glyphs of a run in `ink` (a pixel value) onto `surface`, the
+// run's cell starting at (x, y); true if any pixel was written.
+bool DrawTextRun(GdiFont& font, host::Pixels& surface, int x, int y, const unsigned char* text, int count,
+                 uint32_t ink);
+
+}  // namespace platform
