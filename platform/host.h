@@ -1,8 +1,9 @@
 // The narrow interface between our Win32 modules and the machine they run on.
 //
 // Two hosts implement it: host_sdl.cpp (a real window, mouse, audio) and
-// host_headless.cpp (memory only, driven by tests through headless.h).
-// Nothing above platform/ includes this header.
+// host_headless.cpp (memory only, driven by tests through headless.h). Both
+// take their media decoders from host_sdl_decode.cpp; a host without SDL
+// brings its own. Nothing above platform/ includes this header.
 #pragma once
 
 #include <cstddef>
@@ -61,6 +62,16 @@ bool KeyDown(int virtualKey);
 
 uint32_t Milliseconds();
 void Sleep(uint32_t milliseconds);
+
+// The picture in the bitmap file at `path`; false if it is none the decoder
+// reads or its pixels would take more than `maxBytes` at 4 bytes each. The
+// caller has looked at the file's headers already.
+bool DecodeBitmap(const char* path, uint64_t maxBytes, Pixels* out);
+// The sound in the bytes of a wave file whose chunks lie inside it, or null:
+// for anything the decoder can't read or convert, for no samples at all, and
+// for more than `maxWaveBytes` of samples read or `maxSoundBytes` converted.
+std::shared_ptr<const Sound> DecodeSound(const std::vector<uint8_t>& file, uint64_t maxWaveBytes,
+                                         uint64_t maxSoundBytes);
 
 // Stops what is playing and starts `sound` (null: only stops).
 // `name` and `flags` are the caller's, as given to PlaySoundA.

@@ -1,8 +1,7 @@
 // The headless host: a machine in memory for tests. Its clock moves only when
 // a test sets it or the program sleeps (it starts where the real machine's
 // stands); its input is what the test queues.
-#include <SDL.h>
-
+#include <cstdio>
 #include <deque>
 #include <utility>
 
@@ -10,6 +9,7 @@
 #include "headless.h"
 #include "host.h"
 #include "host_machine.h"
+#include "host_sdl_decode.h"
 
 namespace {
 
@@ -68,6 +68,34 @@ void Queue(host::EventKind kind, int key) {
 }
 
 bool ValidKey(int key) { return key >= 0 && key < 256; }
+
+// A bitmap file of the pixels: 24 bits, bottom-up rows padded to four bytes.
+std::vector<unsigned char> BitmapFile(const host::Pixels& pixels) {
+    const size_t row = (static_cast<size_t>(pixels.width) * 3 + 3) / 4 * 4;
+    const size_t image = row * static_cast<size_t>(pixels.height);
+    std::vector<unsigned char> file(54 + image, 0);
+    unsigned char* h = file.data();
+    h[0] = 'B';
+    h[1] = 'M';
+    platform::Write32(h + 2, static_cast<uint32_t>(file.size()));
+    platform::Write32(h + 10, 54);  // where the rows start
+    platform::Write32(h + 14, 40);  // BITMAPINFOHEADER
+    platform::Write32(h + 18, static_cast<uint32_t>(pixels.width));
+    platform::Write32(h + 22, static_cast<uint32_t>(pixels.height));
+    h[26] = 1;   // planes
+    h[28] = 24;  // bits per pixel
+    platform::Write32(h + 34, static_cast<uint32_t>(image));
+    for (int y = 0; y < pixels.height; ++y) {
+        unsigned char* to = file.data() + 54 + static_cast<size_t>(pixels.height - 1 - y) * row;
+        const uint32_t* from = pixels.data.data() + static_cast<size_t>(y) * pixels.width;
+        for (int x = 0; x < pixels.width; ++x, to += 3) {
+            to[0] = static_cast<unsigned char>(from[x]);
+            to[1] = static_cast<unsigned char>(from[x] >> 8);
+            to[2] = static_cast<unsigned char>(from[x] >> 16);
+        }
+    }
+    return file;
+}
 
 }  // namespace
 
@@ -236,12 +264,11 @@ bool SaveScreen(const std::string& path) {
     if (pixels.width <= 0 || pixels.height <= 0 ||
         pixels.data.size() < static_cast<size_t>(pixels.width) * pixels.height)
         return false;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data.data(), pixels.width, pixels.height, 32,
-                                                              pixels.width * 4, SDL_PIXELFORMAT_RGB888);
-    if (!surface) return false;
-    bool ok = SDL_SaveBMP(surface, path.c_str()) == 0;
-    SDL_FreeSurface(surface);
-    return ok;
+    const std::vector<unsigned char> file = BitmapFile(pixels);
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    bool ok = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    return std::fclose(out) == 0 && ok;
 }
 
 void OnPresent(std::function<void()> hook) { M().onPresent = std::move(hook); }
@@ -254,5 +281,7 @@ HDC CreateWindowDC(host::Pixels* client, void (*changed)(void* context), void* c
     return platform::CreateWindowDC(client, changed, context);
 }
 void DestroyWindowDC(HDC dc) { platform::DestroyWindowDC(dc); }
+
+void WatchDecoderAllocations(size_t* largest) { host_sdl::WatchAllocations(largest); }
 
 }  // namespace headless

@@ -1,7 +1,5 @@
-// LoadImageA for what the game loads: a bitmap file, read with SDL2's BMP
-// reader and turned into a display-compatible bitmap of the GDI handle table.
-#include <SDL.h>
-
+// LoadImageA for what the game loads: a bitmap file, decoded by the host and
+// turned into a display-compatible bitmap of the GDI handle table.
 #include <cstdio>
 #include <cstring>
 
@@ -9,11 +7,9 @@
 
 namespace {
 
-constexpr uint64_t kMaxPictureBytes = 64ull << 20;
+using platform::Read32;
 
-inline uint32_t Read32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+constexpr uint64_t kMaxPictureBytes = 64ull << 20;
 
 // Looks at the file's headers before anything is decoded: false unless it is a
 // bitmap file whose picture fits the limit.
@@ -43,30 +39,9 @@ bool HeaderAcceptable(const char* path) {
 }
 
 HBITMAP LoadBitmapFile(const char* path) {
-    if (!HeaderAcceptable(path)) return nullptr;
-    SDL_Surface* loaded = SDL_LoadBMP(path);
-    if (!loaded) return nullptr;
-    SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
-    SDL_FreeSurface(loaded);
-    if (!surface) return nullptr;
-    HBITMAP bitmap = nullptr;
-    const uint64_t bytes = static_cast<uint64_t>(surface->w) * static_cast<uint64_t>(surface->h) * 4;
-    if (surface->w > 0 && surface->h > 0 && bytes <= kMaxPictureBytes && SDL_LockSurface(surface) == 0) {
-        host::Pixels pixels;
-        pixels.width = surface->w;
-        pixels.height = surface->h;
-        pixels.data.resize(static_cast<size_t>(surface->w) * surface->h);
-        const auto* rows = static_cast<const unsigned char*>(surface->pixels);
-        for (int y = 0; y < surface->h; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(rows + static_cast<size_t>(y) * surface->pitch);
-            uint32_t* out = pixels.data.data() + static_cast<size_t>(y) * surface->w;
-            for (int x = 0; x < surface->w; ++x) out[x] = row[x] & 0x00FFFFFF;
-        }
-        SDL_UnlockSurface(surface);
-        bitmap = platform::CreateBitmapFromPixels(pixels);
-    }
-    SDL_FreeSurface(surface);
-    return bitmap;
+    host::Pixels pixels;
+    if (!HeaderAcceptable(path) || !host::DecodeBitmap(path, kMaxPictureBytes, &pixels)) return nullptr;
+    return platform::CreateBitmapFromPixels(pixels);
 }
 
 }  // namespace

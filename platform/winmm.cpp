@@ -1,10 +1,10 @@
 // winmm: the millisecond clock and PlaySoundA for wave files.
 //
-// A sound is decoded with SDL's wave reader and converted into the host's one
-// format before the host is asked to play it. Any file that isn't a readable,
-// convertible wave of sane size plays nothing, but the call still stops the
-// sound before it, as a new call always does.
-#include <SDL.h>
+// A sound is read whole, its chunks are cut to what the file holds, and the
+// host decodes and converts it into its one format before it is asked to
+// play it. Any file that isn't a readable, convertible wave of sane size
+// plays nothing, but the call still stops the sound before it, as a new call
+// always does.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,10 +12,14 @@
 #include <cstring>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "internal.h"
 
 namespace {
+
+using platform::Read32;
+using platform::Write32;
 
 constexpr uint64_t kMaxFileBytes = 16ull << 20;
 constexpr uint64_t kMaxDataBytes = 16ull << 20;
@@ -34,15 +38,10 @@ std::list<Cached>& Cache() {
     return cache;
 }
 
-uint32_t Read32(const Uint8* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-void Write32(Uint8* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<Uint8>(v >> (8 * i));
-}
-
-// SDL allocates what a chunk claims before it finds the file shorter, so
-// every chunk is cut down to the bytes the file really holds first.
-// Only a proper RIFF/WAVE file gets that far.
-bool ClampChunks(std::vector<Uint8>& file) {
+// A decoder may allocate what a chunk claims before it finds the file
+// shorter, so every chunk is cut down to the bytes the file really holds
+// first. Only a proper RIFF/WAVE file gets that far.
+bool ClampChunks(std::vector<uint8_t>& file) {
     if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 || std::memcmp(file.data() + 8, "WAVE", 4) != 0)
         return false;
     Write32(file.data() + 4, std::min<uint64_t>(Read32(file.data() + 4), file.size() - 8));
@@ -57,54 +56,16 @@ bool ClampChunks(std::vector<Uint8>& file) {
 }
 
 std::shared_ptr<const host::Sound> Decode(const char* path) {
-    std::vector<Uint8> file;
+    std::vector<uint8_t> file;
     if (std::FILE* f = std::fopen(path, "rb")) {
-        Uint8 block[65536];
+        uint8_t block[65536];
         size_t got;
         while ((got = std::fread(block, 1, sizeof block, f)) > 0 && file.size() <= kMaxFileBytes)
             file.insert(file.end(), block, block + got);
         std::fclose(f);
     }
     if (file.size() > kMaxFileBytes || !ClampChunks(file)) return nullptr;
-    SDL_AudioSpec spec;
-    Uint8* data = nullptr;
-    Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1, &spec, &data, &length))
-        return nullptr;
-    std::shared_ptr<const host::Sound> result;
-    SDL_AudioCVT cvt;
-    int frame = static_cast<int>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-    if (length <= kMaxDataBytes && frame > 0 &&
-        SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, host::kSoundChannels,
-                          host::kSoundRate) >= 0) {
-        uint32_t whole = length - length % static_cast<uint32_t>(frame);
-        uint64_t work = static_cast<uint64_t>(whole) * static_cast<uint64_t>(cvt.len_mult > 0 ? cvt.len_mult : 1);
-        uint64_t out = static_cast<uint64_t>(static_cast<double>(whole) * (cvt.needed ? cvt.len_ratio : 1.0));
-        if (work <= kMaxDecodedBytes * 2 && out <= kMaxDecodedBytes) {
-            std::vector<Uint8> buffer(static_cast<size_t>(work) + 16);
-            if (whole > 0) std::memcpy(buffer.data(), data, whole);
-            int bytes = static_cast<int>(whole);
-            bool ok = true;
-            if (cvt.needed) {
-                cvt.buf = buffer.data();
-                cvt.len = static_cast<int>(whole);
-                ok = SDL_ConvertAudio(&cvt) == 0;
-                bytes = cvt.len_cvt;
-            }
-            if (ok && bytes >= 0 && static_cast<size_t>(bytes) <= buffer.size()) {
-                size_t count = static_cast<size_t>(bytes) / sizeof(int16_t);
-                count -= count % host::kSoundChannels;
-                if (count > 0) {  // a data chunk with nothing in it plays nothing
-                    auto sound = std::make_shared<host::Sound>();
-                    sound->samples.resize(count);
-                    std::memcpy(sound->samples.data(), buffer.data(), count * sizeof(int16_t));
-                    result = std::move(sound);
-                }
-            }
-        }
-    }
-    SDL_FreeWAV(data);
-    return result;
+    return host::DecodeSound(file, kMaxDataBytes, kMaxDecodedBytes);
 }
 
 // The sound in the file `name`, from the cache while the file keeps its size

@@ -3,7 +3,6 @@
 // decoded exactly and drawn; anything else gives NULL and the game closes
 // before its first frame. A sound that cannot be played plays nothing and the
 // game goes on. No case may allocate far beyond what the file could decode to.
-#include <SDL.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -79,33 +78,12 @@ std::string GoodPicture() { return ReadFile(RepoRoot() + "/media/number.bmp"); }
 std::string GoodClick() { return ReadFile(RepoRoot() + "/media/clic.wav"); }
 std::string GoodWon() { return ReadFile(RepoRoot() + "/media/won.wav"); }
 
-// The largest single request SDL made of its allocator while a watch was on.
-// The decoded surface and any sound conversion buffers come from it.
+// The largest single request the decoders made of their allocator while a
+// watch was on. The decoded surface and any sound conversion buffers come from it.
 struct AllocationWatch {
     static inline size_t largest = 0;
-    static inline SDL_malloc_func realMalloc;
-    static inline SDL_calloc_func realCalloc;
-    static inline SDL_realloc_func realRealloc;
-    static inline SDL_free_func realFree;
-    static void* Malloc(size_t n) {
-        largest = std::max(largest, n);
-        return realMalloc(n);
-    }
-    static void* Calloc(size_t n, size_t size) {
-        largest = std::max(largest, size && n > SIZE_MAX / size ? SIZE_MAX : n * size);
-        return realCalloc(n, size);
-    }
-    static void* Realloc(void* p, size_t n) {
-        largest = std::max(largest, n);
-        return realRealloc(p, n);
-    }
-    static void Free(void* p) { realFree(p); }
-    AllocationWatch() {
-        SDL_GetMemoryFunctions(&realMalloc, &realCalloc, &realRealloc, &realFree);
-        largest = 0;
-        SDL_SetMemoryFunctions(Malloc, Calloc, Realloc, Free);
-    }
-    ~AllocationWatch() { SDL_SetMemoryFunctions(realMalloc, realCalloc, realRealloc, realFree); }
+    AllocationWatch() { headless::WatchDecoderAllocations(&largest); }
+    ~AllocationWatch() { headless::WatchDecoderAllocations(nullptr); }
 };
 
 // The pixels of a bitmap as GetPixel reads them through a memory DC.

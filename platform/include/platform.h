@@ -2,7 +2,7 @@
 //
 // Built for Windows it is the system's own headers. Everywhere else it
 // declares the small part of the Win32 API that the game and its tests use,
-// implemented in this folder (user32, gdi32, winmm, kernel32) over a host:
+// implemented in platform/ (user32, gdi32, winmm, kernel32) over a host:
 // SDL2 for the real program, a headless one for tests.
 #pragma once
 
