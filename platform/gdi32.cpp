@@ -269,6 +269,15 @@ inline bool FillRect(host::Pixels& p, int x0, int y0, int x1, int y1, uint32_t p
     return true;
 }
 
+// A span starting before 0 starts at 0, and the span it is copied from or to
+// moves along with it.
+inline void ClipStart(int64_t& start, int64_t& other) {
+    if (start < 0) {
+        other -= start;
+        start = 0;
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- shared with the rest of platform/
@@ -509,24 +518,12 @@ BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandl
     // moving the other rectangle along each time.
     int64_t sx0 = sourceX, sy0 = sourceY, sx1 = int64_t(sourceX) + width, sy1 = int64_t(sourceY) + height;
     int64_t dx0 = x, dy0 = y;
-    if (sx0 < 0) {
-        dx0 -= sx0;
-        sx0 = 0;
-    }
-    if (sy0 < 0) {
-        dy0 -= sy0;
-        sy0 = 0;
-    }
+    ClipStart(sx0, dx0);
+    ClipStart(sy0, dy0);
     sx1 = std::min<int64_t>(sx1, sp->width);
     sy1 = std::min<int64_t>(sy1, RowsOf(*sp));
-    if (dx0 < 0) {
-        sx0 -= dx0;
-        dx0 = 0;
-    }
-    if (dy0 < 0) {
-        sy0 -= dy0;
-        dy0 = 0;
-    }
+    ClipStart(dx0, sx0);
+    ClipStart(dy0, sy0);
     sx1 = std::min<int64_t>(sx1, sx0 + (int64_t(dp->width) - dx0));
     sy1 = std::min<int64_t>(sy1, sy0 + (int64_t(RowsOf(*dp)) - dy0));
     if (sx0 >= sx1 || sy0 >= sy1) return TRUE;

@@ -69,6 +69,13 @@ void Queue(host::EventKind kind, int key) {
 
 bool ValidKey(int key) { return key >= 0 && key < 256; }
 
+// A button or key goes down or up, and the host delivers it as `kind`.
+void SetKey(int virtualKey, bool down, host::EventKind kind) {
+    if (!ValidKey(virtualKey)) return;
+    M().down[virtualKey] = down;
+    Queue(kind, virtualKey);
+}
+
 // A bitmap file of the pixels: 24 bits, bottom-up rows padded to four bytes.
 std::vector<unsigned char> BitmapFile(const host::Pixels& pixels) {
     const size_t row = (static_cast<size_t>(pixels.width) * 3 + 3) / 4 * 4;
@@ -205,17 +212,8 @@ void MoveMouse(int x, int y) {
     Queue(host::EventKind::MouseMove, 0);
 }
 
-void PressButton(int virtualKey) {
-    if (!ValidKey(virtualKey)) return;
-    M().down[virtualKey] = true;
-    Queue(host::EventKind::ButtonDown, virtualKey);
-}
-
-void ReleaseButton(int virtualKey) {
-    if (!ValidKey(virtualKey)) return;
-    M().down[virtualKey] = false;
-    Queue(host::EventKind::ButtonUp, virtualKey);
-}
+void PressButton(int virtualKey) { SetKey(virtualKey, true, host::EventKind::ButtonDown); }
+void ReleaseButton(int virtualKey) { SetKey(virtualKey, false, host::EventKind::ButtonUp); }
 
 void PressButtonOutside(int virtualKey) {
     if (ValidKey(virtualKey)) M().down[virtualKey] = true;
@@ -225,17 +223,8 @@ void ReleaseButtonOutside(int virtualKey) {
     if (ValidKey(virtualKey)) M().down[virtualKey] = false;
 }
 
-void PressKey(int virtualKey) {
-    if (!ValidKey(virtualKey)) return;
-    M().down[virtualKey] = true;
-    Queue(host::EventKind::KeyDown, virtualKey);
-}
-
-void ReleaseKey(int virtualKey) {
-    if (!ValidKey(virtualKey)) return;
-    M().down[virtualKey] = false;
-    Queue(host::EventKind::KeyUp, virtualKey);
-}
+void PressKey(int virtualKey) { SetKey(virtualKey, true, host::EventKind::KeyDown); }
+void ReleaseKey(int virtualKey) { SetKey(virtualKey, false, host::EventKind::KeyUp); }
 
 void RequestClose() { Queue(host::EventKind::Close, 0); }
 

@@ -165,6 +165,8 @@ void Translate(const host::Event& e) {
     uintptr_t target = WindowOfEvent(e);
     Window* w = target ? Find(HandleOf(target)) : nullptr;
     bool inside = w && e.x >= 0 && e.y >= 0 && e.x < w->client.width && e.y < w->client.height;
+    const bool down = e.kind == host::EventKind::ButtonDown || e.kind == host::EventKind::KeyDown;
+    if (down && e.key >= 0 && e.key < 256) u.pressedSince[e.key] = true;
     switch (e.kind) {
         case host::EventKind::MouseMove:
             if (!inside) return;  // no capture: moves off the client area aren't ours
@@ -174,8 +176,6 @@ void Translate(const host::Event& e) {
             return;
         case host::EventKind::ButtonDown:
         case host::EventKind::ButtonUp: {
-            bool down = e.kind == host::EventKind::ButtonDown;
-            if (e.key >= 0 && e.key < 256 && down) u.pressedSince[e.key] = true;
             if (!inside) return;
             UINT message;
             switch (e.key) {
@@ -189,8 +189,6 @@ void Translate(const host::Event& e) {
         }
         case host::EventKind::KeyDown:
         case host::EventKind::KeyUp: {
-            bool down = e.kind == host::EventKind::KeyDown;
-            if (e.key >= 0 && e.key < 256 && down) u.pressedSince[e.key] = true;
             uintptr_t focus = w ? target : u.active;
             if (!focus || !Find(HandleOf(focus))) return;
             QueueInput(HandleOf(focus), down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(e.key),
@@ -272,16 +270,21 @@ void Forget(std::deque<MSG>& queue, HWND window) {
                 queue.end());
 }
 
+// Where a window is, as WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED tell it.
+WINDOWPOS PositionOf(HWND handle, const Window& w, UINT flags) {
+    return WINDOWPOS{handle,
+                     nullptr,
+                     static_cast<int>(w.outer.left),
+                     static_cast<int>(w.outer.top),
+                     static_cast<int>(w.outer.right - w.outer.left),
+                     static_cast<int>(w.outer.bottom - w.outer.top),
+                     flags};
+}
+
 void SendPosChange(HWND handle, UINT flags) {
     Window* w = Find(handle);
     if (!w) return;
-    WINDOWPOS pos{handle,
-                  nullptr,
-                  static_cast<int>(w->outer.left),
-                  static_cast<int>(w->outer.top),
-                  static_cast<int>(w->outer.right - w->outer.left),
-                  static_cast<int>(w->outer.bottom - w->outer.top),
-                  flags};
+    WINDOWPOS pos = PositionOf(handle, *w, flags);
     Send(handle, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
     Send(handle, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
 }
@@ -473,13 +476,7 @@ BOOL ShowWindow(HWND handle, int command) {
 
     Send(handle, WM_SHOWWINDOW, TRUE, 0);
     if (!(w = Find(handle))) return FALSE;
-    WINDOWPOS pos{handle,
-                  nullptr,
-                  static_cast<int>(w->outer.left),
-                  static_cast<int>(w->outer.top),
-                  static_cast<int>(w->outer.right - w->outer.left),
-                  static_cast<int>(w->outer.bottom - w->outer.top),
-                  0};
+    WINDOWPOS pos = PositionOf(handle, *w, 0);
     Send(handle, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
     if (!(w = Find(handle))) return FALSE;
     w->shown = true;
