@@ -2,6 +2,7 @@
 // no speaker, whose clock, buttons and pointer the test sets by hand.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
