@@ -5,8 +5,8 @@ LoadImageA made of it: "closed" (the program ended with code 0 before any
 frame) or "drawn" (a frame with the blue board appeared; the window is then
 closed as a window manager would).
 
-    bad_media.py --linux PATH/vorlani
-    bad_media.py --wine PATH/Vorlani.exe --prefix WINEPREFIX
+    PYTHONPATH=CHECKOUT tests/media/bad_media.py --linux PATH/vorlani
+    PYTHONPATH=CHECKOUT tests/media/bad_media.py --wine PATH/Vorlani.exe --prefix WINEPREFIX
 
 Cases whose outcome is fixed (no file, an empty one, a wrong signature or a
 picture far too big closes; a valid one is drawn) fail the run when they come
@@ -17,21 +17,15 @@ short in its headers or claiming a width of 0).
 
 import argparse
 import os
-import shutil
 import struct
-import subprocess
 import sys
-import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-import xsession  # noqa: E402
+from harness import MEDIA, programs, xsession
+from harness.programs import Run, grab_client, shows_frame
 
-MEDIA = os.path.join(HERE, "..", "..", "media")
 EXIT_LIMIT = 5.0     # a refused picture must end the program within this
 FRAME_LIMIT = 15.0   # a valid one must show a frame within this
-BLUE = bytes((0, 0, 255))
 
 
 def palette_colour(i):
@@ -101,7 +95,8 @@ def top_down(good):
 
 
 def cases():
-    good = open(os.path.join(MEDIA, "number.bmp"), "rb").read()
+    with open(os.path.join(MEDIA, "number.bmp"), "rb") as f:
+        good = f.read()
     closed, drawn, either = "closed", "drawn", None
     return [
         ("the game's own picture", good, drawn),
@@ -137,68 +132,34 @@ def cases():
     ]
 
 
-def run_case(disp, argv, env, picture):
-    folder = tempfile.mkdtemp(prefix="vorlani-badmedia-")
-    try:
-        os.makedirs(os.path.join(folder, "media"))
-        for name in ("clic.wav", "won.wav"):
-            shutil.copy(os.path.join(MEDIA, name), os.path.join(folder, "media", name))
-        if picture is not None:
-            with open(os.path.join(folder, "media", "number.bmp"), "wb") as f:
-                f.write(picture)
-        started = time.monotonic()
-        proc = subprocess.Popen(argv, cwd=folder, env=env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            while True:
-                code = proc.poll()
-                shot = disp.grab(xsession.CLIENT_X, xsession.CLIENT_Y, xsession.CLIENT_W, xsession.CLIENT_H)
-                if any(BLUE in row for row in shot):
-                    found = disp.find_window("Vorlani")
-                    if found:
-                        disp.request_close(found[0])
-                    try:
-                        code = proc.wait(EXIT_LIMIT)
-                    except subprocess.TimeoutExpired:
-                        return "drawn, did not close", time.monotonic() - started
-                    return "drawn", time.monotonic() - started
-                if code is not None:
-                    took = time.monotonic() - started
-                    return ("closed" if code == 0 else f"closed with code {code}"), took
-                if time.monotonic() - started > FRAME_LIMIT:
-                    return "neither drawn nor closed", time.monotonic() - started
-                time.sleep(0.02)
-        finally:
-            if proc.poll() is None:
-                proc.kill()
-                proc.wait()
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
+def run_case(disp, target, picture):
+    with Run(target, disp, files={"number.bmp": picture}) as run:
+        while True:
+            code = run.proc.poll()
+            if shows_frame(grab_client(disp)):
+                programs.close_window(disp)
+                if run.wait(EXIT_LIMIT) is None:
+                    return "drawn, did not close", run.elapsed()
+                return "drawn", run.elapsed()
+            if code is not None:
+                return ("closed" if code == 0 else f"closed with code {code}"), run.elapsed()
+            if run.elapsed() > FRAME_LIMIT:
+                return "neither drawn nor closed", run.elapsed()
+            time.sleep(0.02)
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    kind = ap.add_mutually_exclusive_group(required=True)
-    kind.add_argument("--linux", metavar="VORLANI")
-    kind.add_argument("--wine", metavar="VORLANI_EXE")
-    ap.add_argument("--prefix")
-    args = ap.parse_args()
-    if args.wine and not args.prefix:
-        ap.error("--wine needs --prefix")
-    program = os.path.abspath(args.linux or args.wine)
-    disp = xsession.Display()
-    argv = ["wine", program] if args.wine else [program]
+    programs.add_arguments(ap)
+    target = programs.from_arguments(ap, ap.parse_args())
     failures = 0
-    try:
-        with xsession.Program(disp, argv, args.prefix if args.wine else None) as run:
-            for name, picture, wanted in cases():
-                outcome, took = run_case(disp, run.argv, run.env, picture)
-                bad = wanted is not None and outcome != wanted
-                failures += bad
-                print(f"{'FAIL' if bad else 'ok  '} {name:40s} {outcome} ({took:.2f} s)"
-                      + (f", wanted {wanted}" if bad else ""), flush=True)
-    finally:
-        disp.close()
+    with xsession.Display() as disp, target:
+        for name, picture, wanted in cases():
+            outcome, took = run_case(disp, target, picture)
+            bad = wanted is not None and outcome != wanted
+            failures += bad
+            print(f"{'FAIL' if bad else 'ok  '} {name:40s} {outcome} ({took:.2f} s)"
+                  + (f", wanted {wanted}" if bad else ""), flush=True)
     return 1 if failures else 0
 
 
