@@ -1,6 +1,7 @@
 """What the scripts that run the real programs share: a private X display
 (xsession), Wine with its environment (wine), starting either program and
-reading its window (programs) and the end-to-end play-through (playthrough).
+reading its window (programs), the end-to-end play-through (playthrough) and
+the damaged pictures and sounds (media).
 
 Scripts find this package through PYTHONPATH set to the checkout (CMake sets
 it for the tests); the package's own commands run as `python3 -m harness.X`.
