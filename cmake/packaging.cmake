@@ -121,7 +121,8 @@ if(WIN32)
       COMMAND ${VORLANI_PACKAGING_DIR}/test-zip ${VORLANI_ZIP} ${CMAKE_BINARY_DIR}/wineprefix)
     # The Wine prefix and its lock come from tests/CMakeLists.txt.
     set_tests_properties(zip_plays_under_wine PROPERTIES
-      FIXTURES_REQUIRED "vorlani_zip;wine" RESOURCE_LOCK wine TIMEOUT 300)
+      FIXTURES_REQUIRED "vorlani_zip;wine" RESOURCE_LOCK wine TIMEOUT 300
+      ENVIRONMENT PYTHONPATH=${PROJECT_SOURCE_DIR})
   endif()
   return()
 endif()
@@ -236,7 +237,7 @@ if(VORLANI_PACKAGE_TESTS)
   set_tests_properties(package_deb PROPERTIES FIXTURES_SETUP vorlani_deb TIMEOUT 300)
 
   add_test(NAME install_prefix_plays COMMAND ${VORLANI_PACKAGING_DIR}/test-install ${CMAKE_BINARY_DIR})
-  set_tests_properties(install_prefix_plays PROPERTIES TIMEOUT 300)
+  set_tests_properties(install_prefix_plays PROPERTIES TIMEOUT 300 ENVIRONMENT PYTHONPATH=${PROJECT_SOURCE_DIR})
 
   add_test(NAME deb_contents
     COMMAND python3 ${VORLANI_PACKAGING_DIR}/check-deb.py ${VORLANI_DEB} ${PROJECT_SOURCE_DIR})
@@ -252,5 +253,5 @@ if(VORLANI_PACKAGE_TESTS)
     FIXTURES_REQUIRED vorlani_deb)
   set_tests_properties(deb_lintian PROPERTIES TIMEOUT 900)
   set_tests_properties(deb_install_play_remove PROPERTIES
-    TIMEOUT 600 SKIP_RETURN_CODE 77 RESOURCE_LOCK dpkg)
+    TIMEOUT 600 SKIP_RETURN_CODE 77 RESOURCE_LOCK dpkg ENVIRONMENT PYTHONPATH=${PROJECT_SOURCE_DIR})
 endif()

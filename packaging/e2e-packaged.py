@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""The end-to-end game test (tests/e2e/e2e.py) on the game as a package
+"""The end-to-end play-through (harness.playthrough) on the game as a package
 installs it: started the way a player starts it, from a folder whose media/
 is empty, so it has to find the media the package brought.
 
-    e2e-packaged.py --launcher /usr/games/vorlani
-    e2e-packaged.py --wine DIR/Vorlani.exe --prefix WINEPREFIX
+    PYTHONPATH=CHECKOUT packaging/e2e-packaged.py --launcher /usr/games/vorlani
+    PYTHONPATH=CHECKOUT packaging/e2e-packaged.py --wine DIR/Vorlani.exe --prefix WINEPREFIX
 
 With --wine the exe starts in its own folder, as a double-click starts it.
 The board is read against the tile picture of this source tree, so a stale or
@@ -14,13 +14,10 @@ wrong picture in the package fails too. Exits non-zero on the first failure.
 import argparse
 import os
 import sys
-import tempfile
 
-here = os.path.dirname(os.path.abspath(__file__))
-source = os.path.dirname(here)
-sys.path.insert(0, os.path.join(source, "tests", "e2e"))
-import e2e  # noqa: E402
-import xsession  # noqa: E402
+from harness import MEDIA, xsession
+from harness.playthrough import Cells, Failure, load_bmp, log, play
+from harness.programs import Target
 
 
 def main():
@@ -32,35 +29,23 @@ def main():
     args = ap.parse_args()
     if args.wine and not args.prefix:
         ap.error("--wine needs --prefix")
-
-    target = os.path.abspath(args.launcher or args.wine)
-    if not os.path.isfile(target):
-        print(f"FAIL: nothing at {target}", file=sys.stderr)
+    if not os.path.isfile(args.launcher or args.wine):
+        print(f"FAIL: nothing at {os.path.abspath(args.launcher or args.wine)}", file=sys.stderr)
         return 1
-
-    cells = e2e.Cells(e2e.load_bmp(os.path.join(source, "media", "number.bmp")))
-    empty = tempfile.mkdtemp(prefix="vorlani-nomedia-")
-    # e2e starts the program in a fresh folder with a copy of this media/:
-    # with an empty one the game sees no media beside it.
-    e2e.MEDIA = empty
-
-    disp = xsession.Display()
     if args.wine:
-        argv = ["sh", "-c", 'cd "$(dirname "$1")" && exec wine "./$(basename "$1")"', "sh", target]
+        target = Target.windows(args.wine, args.prefix, in_own_folder=True)
     else:
-        argv = [target]
-    e2e.log(f"{'Wine' if args.wine else 'Linux'}: {target} on display {disp.name}, "
-            "started from a folder without media")
-    try:
-        with xsession.Program(disp, argv, args.prefix if args.wine else None) as run:
-            e2e.play(disp, cells, run.argv, run.env)
-    except e2e.Failure as e:
-        print(f"FAIL: {e}", file=sys.stderr, flush=True)
-        return 1
-    finally:
-        disp.close()
-        os.rmdir(empty)
-    e2e.log("PASS")
+        target = Target.linux(args.launcher)
+
+    cells = Cells(load_bmp(os.path.join(MEDIA, "number.bmp")))
+    with xsession.Display() as disp, target:
+        log(f"{target.label}: {target.path} on display {disp.name}, started from a folder without media")
+        try:
+            play(disp, cells, target, media=None)
+        except Failure as e:
+            print(f"FAIL: {e}", file=sys.stderr, flush=True)
+            return 1
+    log("PASS")
     return 0
 
 

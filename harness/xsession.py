@@ -1,6 +1,6 @@
-"""A private virtual X display and the few X calls the end-to-end tests and
-the window benchmark need: screenshots of a rectangle, finding the game's
-window, and asking it to close the way a window manager would.
+"""A private virtual X display and the few X calls the scripts need:
+screenshots of a rectangle, finding a window by its title, asking it to close
+the way a window manager would, and pointer input.
 
 Only python3's standard library: Xlib is reached through ctypes, input goes
 through xdotool.
@@ -14,15 +14,6 @@ import subprocess
 import time
 
 SCREEN_W, SCREEN_H = 1024, 768
-WINDOW_W, WINDOW_H = 198, 268
-CLIENT_W, CLIENT_H = 192, 243
-# Classic metrics for a fixed-frame window with a caption: 3-pixel frame,
-# 19-pixel caption.
-FRAME_X, FRAME_Y = 3, 3 + 19
-# Where the client area lands when the outer window is centred on the screen.
-CLIENT_X = (SCREEN_W - WINDOW_W) // 2 + FRAME_X
-CLIENT_Y = (SCREEN_H - WINDOW_H) // 2 + FRAME_Y
-
 _ZPixmap = 2
 _AllPlanes = 0xFFFFFFFF
 _ClientMessage = 33
@@ -125,50 +116,10 @@ def xlib():
     return _xlib
 
 
-def cpu_seconds(pid, children=True):
-    """utime + stime (and the reaped children's) of a process from /proc."""
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-    except (FileNotFoundError, ProcessLookupError):
-        return None
-    # fields[0] is the state (field 3); utime is field 14.
-    ticks = int(fields[11]) + int(fields[12])
-    if children:
-        ticks += int(fields[13]) + int(fields[14])
-    return ticks / os.sysconf("SC_CLK_TCK")
-
-
-class Program:
-    """The command and environment that start the game on `display`: the
-    Linux program as it is, or the exe under Wine in `wine_prefix`. As a
-    context it ends any Wine server of the prefix before and after, since one
-    left from an earlier run may still know a display that is gone."""
-
-    WINE_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=", "WINEARCH": "win32"}
-
-    def __init__(self, display, argv, wine_prefix=None):
-        self.argv = list(argv)
-        self.env = dict(display.env)
-        self.wine = wine_prefix is not None
-        if self.wine:
-            self.env.update(self.WINE_ENV, WINEPREFIX=os.path.abspath(wine_prefix))
-
-    def __enter__(self):
-        self._end_wine_server()
-        return self
-
-    def __exit__(self, *exc):
-        self._end_wine_server()
-
-    def _end_wine_server(self):
-        if self.wine:
-            subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
-
-
 class Display:
     """An Xvfb of its own on a free display number, with -noreset so the
-    pointer stays where the test put it."""
+    pointer stays where the test put it. `env` is this process's environment
+    with DISPLAY set to it. As a context it closes the server at the end."""
 
     def __init__(self):
         r, w = os.pipe()
@@ -177,29 +128,38 @@ class Display:
              "-noreset", "-nolisten", "tcp"],
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
-        number = b""
-        deadline = time.monotonic() + 15
-        while not number.endswith(b"\n"):
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([r], [], [], left)[0]:
-                self.server.kill()
-                raise RuntimeError("Xvfb did not report a display number within 15 s")
-            chunk = os.read(r, 64)
-            if not chunk:
-                self.server.kill()
-                raise RuntimeError("Xvfb ended before reporting a display number")
-            number += chunk
-        os.close(r)
-        self.name = ":" + number.decode().strip()
-        self.env = dict(os.environ, DISPLAY=self.name)
-        self.dpy = xlib().XOpenDisplay(self.name.encode())
-        if not self.dpy:
+        self.dpy = None
+        try:
+            number = b""
+            deadline = time.monotonic() + 15
+            while not number.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([r], [], [], left)[0]:
+                    raise RuntimeError("Xvfb did not report a display number within 15 s")
+                chunk = os.read(r, 64)
+                if not chunk:
+                    raise RuntimeError("Xvfb ended before reporting a display number")
+                number += chunk
+            self.name = ":" + number.decode().strip()
+            self.env = dict(os.environ, DISPLAY=self.name)
+            self.dpy = xlib().XOpenDisplay(self.name.encode())
+            if not self.dpy:
+                raise RuntimeError(f"cannot open X display {self.name}")
+        except BaseException:
             self.close()
-            raise RuntimeError(f"cannot open X display {self.name}")
+            raise
+        finally:
+            os.close(r)
         self.root = xlib().XDefaultRootWindow(self.dpy)
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
     def close(self):
-        if getattr(self, "dpy", None):
+        if self.dpy:
             xlib().XCloseDisplay(self.dpy)
             self.dpy = None
         if self.server.poll() is None:

@@ -1,0 +1,277 @@
+"""The end-to-end play-through: the real program on a display, read off
+screenshots by matching each 64x64 cell against the tile picture. It slides
+a tile, presses a tile that cannot move, presses NEW and closes the window as
+a window manager would. Any failure raises Failure with a message that says
+what was on screen.
+"""
+
+import time
+
+from harness import MEDIA, programs
+from harness.programs import BLUE, CLIENT_H, CLIENT_W, CLIENT_X, CLIENT_Y, Run, grab_client, shows_frame
+
+GREEN = (0, 255, 0)
+LABEL = (116, 255, 254)
+TILE = 64
+FIRST_FRAME_TIMEOUT = 10.0
+CHANGE_TIMEOUT = 3.0
+EXIT_LIMIT = 2.0
+# Rows of the client that hold the counter line ("MOVES n" at y 218).
+COUNTER_ROWS = range(216, CLIENT_H)
+
+
+class Failure(Exception):
+    pass
+
+
+def log(msg):
+    print(msg, flush=True)
+
+
+# The tile picture ------------------------------------------------------------
+
+def load_bmp(path):
+    """A 24-bit BMP as a list of RGB rows, top row first."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:2] != b"BM":
+        raise Failure(f"{path} is not a BMP file")
+    offset = int.from_bytes(data[10:14], "little")
+    width = int.from_bytes(data[18:22], "little", signed=True)
+    height = int.from_bytes(data[22:26], "little", signed=True)
+    bpp = int.from_bytes(data[28:30], "little")
+    if bpp != 24:
+        raise Failure(f"{path}: expected a 24-bit picture, found {bpp} bits")
+    stride = (width * 3 + 3) & ~3
+    rows = []
+    for j in range(abs(height)):
+        src = j if height < 0 else abs(height) - 1 - j
+        line = data[offset + src * stride: offset + src * stride + width * 3]
+        rgb = bytearray(len(line))
+        rgb[0::3] = line[2::3]
+        rgb[1::3] = line[1::3]
+        rgb[2::3] = line[0::3]
+        rows.append(bytes(rgb))
+    return rows
+
+
+class Cells:
+    """The nine faces a board cell can show: the blank (0) and tiles 1 to 8,
+    each as 64 rows of RGB bytes."""
+
+    def __init__(self, sheet_rows):
+        self.faces = {0: [bytes(BLUE) * TILE] * TILE}
+        for k in range(1, 9):
+            x = (k - 1) * TILE * 3
+            self.faces[k] = [row[x:x + TILE * 3] for row in sheet_rows[:TILE]]
+
+    @staticmethod
+    def _score(shot, face, skip_row, skip_col):
+        """Fraction of the cell's pixels within a small tolerance of the face.
+        The back buffer's one-pixel black outline lies on client row 0 and
+        column 0, so those pixels are left out."""
+        good = total = 0
+        first_col = 1 if skip_col else 0
+        for dy in range(1 if skip_row else 0, TILE):
+            a, b = shot[dy][first_col * 3:], face[dy][first_col * 3:]
+            n = len(a) // 3
+            total += n
+            if a == b:
+                good += n
+                continue
+            for i in range(0, len(a), 3):
+                if (abs(a[i] - b[i]) <= 6 and abs(a[i + 1] - b[i + 1]) <= 6
+                        and abs(a[i + 2] - b[i + 2]) <= 6):
+                    good += 1
+        return good / total
+
+    def read_board(self, client):
+        board = []
+        for r in range(3):
+            for c in range(3):
+                shot = [row[c * TILE * 3:(c + 1) * TILE * 3]
+                        for row in client[r * TILE:(r + 1) * TILE]]
+                scores = sorted(((self._score(shot, f, r == 0, c == 0), k)
+                                 for k, f in self.faces.items()), reverse=True)
+                (best, k), (second, k2) = scores[0], scores[1]
+                # Two different faces share at most about 90% of their pixels.
+                if best < 0.98 or second > 0.95:
+                    raise Failure(
+                        f"cell {r * 3 + c} (row {r}, column {c}) matches no face: best "
+                        f"{k} at {best:.1%}, next {k2} at {second:.1%}")
+                board.append(k)
+        return board
+
+
+def board_text(board):
+    return " / ".join(" ".join("." if v == 0 else str(v) for v in board[r * 3:r * 3 + 3])
+                      for r in range(3))
+
+
+def check_deal(board, what):
+    if sorted(board) != list(range(9)):
+        raise Failure(f"{what}: the board read {board_text(board)} is not tiles 1-8 and one blank")
+
+
+def neighbours(cell):
+    r, c = divmod(cell, 3)
+    out = []
+    for dr, dc in ((-1, 0), (1, 0), (0, -1), (0, 1)):
+        if 0 <= r + dr < 3 and 0 <= c + dc < 3:
+            out.append((r + dr) * 3 + c + dc)
+    return out
+
+
+def cell_centre(cell):
+    r, c = divmod(cell, 3)
+    return CLIENT_X + c * TILE + TILE // 2, CLIENT_Y + r * TILE + TILE // 2
+
+
+# Screen helpers -------------------------------------------------------------
+
+def px(client, x, y):
+    row = client[y]
+    return row[3 * x], row[3 * x + 1], row[3 * x + 2]
+
+
+def count_colour(client, colour, xs, ys):
+    return sum(1 for y in ys for x in xs if px(client, x, y) == colour)
+
+
+def counter_region(client):
+    return [client[y] for y in COUNTER_ROWS]
+
+
+def wait_stable(disp, timeout=CHANGE_TIMEOUT):
+    """A client picture that stayed the same over 100 ms."""
+    last = grab_client(disp)
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        time.sleep(0.1)
+        now = grab_client(disp)
+        if now == last:
+            return now
+        last = now
+    raise Failure("the client area kept changing with no input")
+
+
+def wait_for(disp, test, timeout, what):
+    deadline = time.monotonic() + timeout
+    while True:
+        client = grab_client(disp)
+        if test(client):
+            return client
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(0.03)
+
+
+def locate_window(disp):
+    """The game's X window and the screen position of its client area. Under
+    Wine with no window manager the X window is the whole outer window; an X
+    window the size of the client area is the client alone."""
+    deadline = time.monotonic() + 3
+    while True:
+        found = disp.find_window(programs.TITLE)
+        if found:
+            break
+        if time.monotonic() > deadline:
+            raise Failure("a frame is on screen but no viewable window titled 'Vorlani' exists")
+        time.sleep(0.05)
+    win, (x, y, w, h, _) = found
+    if (w, h) == (programs.WINDOW_W, programs.WINDOW_H):
+        origin = (x + programs.FRAME_X, y + programs.FRAME_Y)
+    elif (w, h) == (CLIENT_W, CLIENT_H):
+        origin = (x, y)
+    else:
+        raise Failure(f"the window is {w}x{h}; expected the outer 198x268 or the client 192x243")
+    log(f"  window 0x{win:x}: {w}x{h} at ({x}, {y}); client origin {origin}")
+    if origin != (CLIENT_X, CLIENT_Y):
+        raise Failure(f"the client area starts at {origin}; the outer window centred on the "
+                      f"1024x768 screen puts it at ({CLIENT_X}, {CLIENT_Y})")
+    return win
+
+
+def play(disp, cells, target, media=MEDIA):
+    """The play-through of `target` started with `media` (see programs.Run)."""
+    with Run(target, disp, media) as prog:
+        try:
+            wait_for(disp, lambda c: shows_frame(c) or not prog.alive(), FIRST_FRAME_TIMEOUT,
+                     "the first frame (a blue pixel in the client area)")
+        except Failure:
+            raise Failure(f"no frame within {FIRST_FRAME_TIMEOUT:.0f} s of the start\n{prog.output()}")
+        if not prog.alive():
+            raise Failure(f"the program ended (exit code {prog.returncode}) before showing "
+                          f"a frame\n{prog.output()}")
+        log(f"  first frame on screen {prog.elapsed():.3f} s after the start")
+        win = locate_window(disp)
+
+        first = wait_stable(disp)
+        board = cells.read_board(first)
+        log(f"  first deal: {board_text(board)}")
+        check_deal(board, "first frame")
+        if px(first, 100, 192) != BLUE or px(first, 191, CLIENT_H - 1) != BLUE:
+            raise Failure("the background below the board is not blue")
+        line = [px(first, x, 193) for x in range(CLIENT_W)]
+        if any(p != GREEN for p in line):
+            raise Failure(f"the separator line at y 193 is not all green: {sorted(set(line))}")
+        if count_colour(first, LABEL, range(54, 150), range(196, 216)) < 20:
+            raise Failure("no 'NEW' label in its colour under the board")
+        if count_colour(first, GREEN, range(0, CLIENT_W), COUNTER_ROWS) < 20:
+            raise Failure("no green counter line under the label")
+        counter0 = counter_region(first)
+
+        # A tile next to the blank slides into it and the counter changes.
+        blank = board.index(0)
+        mover = neighbours(blank)[0]
+        log(f"  pressing tile {board[mover]} in cell {mover}, next to the blank in cell {blank}")
+        disp.press(*cell_centre(mover))
+        expected = list(board)
+        expected[blank], expected[mover] = board[mover], 0
+        wait_for(disp, lambda c: c[:3 * TILE] != first[:3 * TILE], CHANGE_TIMEOUT,
+                 "the board to change after pressing a movable tile")
+        moved = wait_stable(disp)
+        board = cells.read_board(moved)
+        log(f"  after the move: {board_text(board)}")
+        if board != expected:
+            raise Failure(f"expected {board_text(expected)} after the move, read {board_text(board)}")
+        if counter_region(moved) == counter0:
+            raise Failure("the counter line looks as it did at 0 moves after a tile moved")
+
+        # A tile that does not touch the blank stays put, and so does all else.
+        blank = board.index(0)
+        stuck = next(i for i in range(9) if i != blank and i not in neighbours(blank))
+        log(f"  pressing tile {board[stuck]} in cell {stuck}, away from the blank in cell {blank}")
+        disp.press(*cell_centre(stuck))
+        time.sleep(0.5)
+        after = wait_stable(disp)
+        if after != moved:
+            changed = cells.read_board(after)
+            raise Failure(f"pressing a tile that cannot move changed the picture (board "
+                          f"{board_text(changed)}, counter line "
+                          f"{'changed' if counter_region(after) != counter_region(moved) else 'same'})")
+
+        # NEW deals again and the counter goes back to 0.
+        log("  pressing NEW")
+        disp.press(CLIENT_X + 90, CLIENT_Y + 206)
+        wait_for(disp, lambda c: counter_region(c) == counter0, CHANGE_TIMEOUT,
+                 "the counter line to show 0 again after NEW")
+        fresh = wait_stable(disp)
+        if counter_region(fresh) != counter0:
+            raise Failure("the counter line changed again after NEW")
+        new_board = cells.read_board(fresh)
+        log(f"  new deal: {board_text(new_board)}")
+        check_deal(new_board, "after NEW")
+        if new_board == board:
+            raise Failure("NEW left the board as it was")
+
+        # Closing the window ends the process with exit code 0.
+        disp.request_close(win)
+        asked = time.monotonic()
+        code = prog.wait(EXIT_LIMIT)
+        if code is None:
+            raise Failure(f"the process was still running {EXIT_LIMIT:.0f} s after the close "
+                          f"request\n{prog.output()}")
+        log(f"  closed: exit code {code}, {time.monotonic() - asked:.3f} s after the close request")
+        if code != 0:
+            raise Failure(f"exit code {code} after closing the window\n{prog.output()}")
