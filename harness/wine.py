@@ -3,6 +3,8 @@ no debug output, no Mono or Gecko installer dialogs), making the prefix once
 per build, and stopping its server.
 
     python3 -m harness.wine --prepare PREFIX       make the prefix (once; later calls do nothing)
+    python3 -m harness.wine --prepare PREFIX --managed
+                                                   the same for a desktop with a window manager
     python3 -m harness.wine PREFIX PROGRAM [ARGS]  run PROGRAM in it on a display of its own;
                                                    its exit code is ours
 """
@@ -62,8 +64,9 @@ def processes(prefix, display):
     return found
 
 
-def prepare(prefix):
-    """Makes the prefix unless an earlier call finished it."""
+def prepare(prefix, managed=False):
+    """Makes the prefix unless an earlier call finished it. Wine's windows
+    are left to a window manager only in a `managed` prefix."""
     prefix = os.path.abspath(prefix)
     if os.path.isfile(os.path.join(prefix, READY)):
         return
@@ -73,10 +76,10 @@ def prepare(prefix):
         env = environment(prefix, display.env)
         quiet = {"env": env, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
         subprocess.run(["wineboot", "--init"], **quiet)
-        # No window manager runs on the virtual displays: without this, Wine
+        # Most virtual displays have no window manager: without this, Wine
         # waits for one on every DestroyWindow.
         subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed",
-                        "/t", "REG_SZ", "/d", "N", "/f"], **quiet)
+                        "/t", "REG_SZ", "/d", "Y" if managed else "N", "/f"], **quiet)
         subprocess.run(["wineserver", "-w"], **quiet)
     open(os.path.join(prefix, READY), "w").close()
 
@@ -100,8 +103,8 @@ def run(prefix, argv):
 
 
 def main(args):
-    if len(args) == 2 and args[0] == "--prepare":
-        prepare(args[1])
+    if len(args) in (2, 3) and args[0] == "--prepare" and args[2:] in ([], ["--managed"]):
+        prepare(args[1], managed=args[2:] == ["--managed"])
         return 0
     if len(args) >= 2 and not args[0].startswith("-"):
         return run(args[0], args[1:])

@@ -97,6 +97,11 @@ def _load_xlib():
                              ctypes.POINTER(ctypes.c_uint)]
     x.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
     x.XFree.argtypes = [ctypes.c_void_p]
+    x.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long,
+                                     ctypes.c_long, ctypes.c_int, ctypes.c_ulong,
+                                     ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+                                     ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+                                     ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong))]
     # A window that disappears between two calls must not end the test run:
     # the default handler would exit the whole process.
     handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
@@ -117,14 +122,15 @@ def xlib():
 
 
 class Display:
-    """An Xvfb of its own on a free display number, with -noreset so the
-    pointer stays where the test put it. `env` is this process's environment
+    """An Xvfb of its own on a free display number (1024x768 unless asked
+    otherwise), with -noreset so the pointer stays where the test put it. `env` is this process's environment
     with DISPLAY set to it. As a context it closes the server at the end."""
 
-    def __init__(self):
+    def __init__(self, width=SCREEN_W, height=SCREEN_H):
+        self.width, self.height = width, height
         r, w = os.pipe()
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", f"{width}x{height}x24",
              "-noreset", "-nolisten", "tcp"],
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
@@ -201,11 +207,12 @@ class Display:
 
     # Windows --------------------------------------------------------------
 
-    def top_windows(self):
+    def top_windows(self, parent_window=None):
+        """The children of the root window (or of `parent_window`)."""
         x11 = xlib()
         root, parent = ctypes.c_ulong(), ctypes.c_ulong()
         children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
-        if not x11.XQueryTree(self.dpy, self.root, ctypes.byref(root), ctypes.byref(parent),
+        if not x11.XQueryTree(self.dpy, parent_window or self.root, ctypes.byref(root), ctypes.byref(parent),
                               ctypes.byref(children), ctypes.byref(count)):
             return []
         ids = [children[i] for i in range(count.value)]
@@ -233,14 +240,38 @@ class Display:
             return None
         return sx.value, sy.value, attrs.width, attrs.height, attrs.map_state == 2
 
-    def find_window(self, title):
-        """The viewable top-level window with this title, as (id, geometry)."""
-        for win in self.top_windows():
+    def find_window(self, title, managed=False):
+        """The viewable top-level window with this title, as (id, geometry).
+        With `managed`, it is looked for a few levels down too, inside the
+        frames a window manager puts around its windows."""
+        candidates = level = self.top_windows()
+        for _ in range(3 if managed else 0):
+            level = [child for win in level for child in self.top_windows(win)]
+            candidates = candidates + level
+        for win in candidates:
             if self.window_name(win) == title:
                 geo = self.geometry(win)
                 if geo and geo[4]:
                     return win, geo
         return None
+
+    def property(self, win, name):
+        """A window property of format 32 as a list of numbers, or None."""
+        x11 = xlib()
+        atom = x11.XInternAtom(self.dpy, name.encode(), False)
+        kind, fmt = ctypes.c_ulong(), ctypes.c_int()
+        count, after = ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.POINTER(ctypes.c_ulong)()
+        if x11.XGetWindowProperty(self.dpy, win, atom, 0, 64, False, 0, ctypes.byref(kind), ctypes.byref(fmt),
+                                  ctypes.byref(count), ctypes.byref(after), ctypes.byref(data)) != 0:
+            return None
+        try:
+            if fmt.value != 32 or not data:
+                return None
+            return [data[i] for i in range(count.value)]
+        finally:
+            if data:
+                x11.XFree(data)
 
     def request_close(self, win):
         """What a window manager sends when the close box is pressed."""
