@@ -28,16 +28,20 @@ void Present() { BitBlt(windowDC, 0, 0, backBuffer.width, backBuffer.height, bac
 
 void ResetBackBuffer() { backBuffer = BackBuffer{}; }
 
+void ReleaseSurface(HDC* dc, HBITMAP* bitmap) {
+    if (*dc) {
+        DeleteDC(*dc);
+        *dc = nullptr;
+    }
+    if (*bitmap) {
+        DeleteObject(*bitmap);
+        *bitmap = nullptr;
+    }
+}
+
 // Each handle is cleared once released, so a second call releases nothing.
 void ReleaseDrawing() {
-    if (backBuffer.dc) {
-        DeleteDC(backBuffer.dc);
-        backBuffer.dc = nullptr;
-    }
-    if (backBuffer.bitmap) {
-        DeleteObject(backBuffer.bitmap);
-        backBuffer.bitmap = nullptr;
-    }
+    ReleaseSurface(&backBuffer.dc, &backBuffer.bitmap);
     if (textFont) {
         DeleteObject(textFont);
         textFont = nullptr;

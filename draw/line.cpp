@@ -7,23 +7,17 @@
 void DrawLine(HDC dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2, COLORREF colour) {
     int32_t dx = std::abs(x2 - x1);
     int32_t dy = std::abs(y2 - y1);
-    int32_t count, d, straightIncrement, diagonalIncrement;
-    int32_t straightX, straightY, diagonalX = 1, diagonalY = 1;
-    if (dx >= dy) {
-        count = dx + 1;
-        d = 2 * dy - dx;
-        straightIncrement = 2 * dy;
-        diagonalIncrement = 2 * (dy - dx);
-        straightX = 1;
-        straightY = 0;
-    } else {
-        count = dy + 1;
-        d = 2 * dx - dy;
-        straightIncrement = 2 * dx;
-        diagonalIncrement = 2 * (dx - dy);
-        straightX = 0;
-        straightY = 1;
-    }
+    // The longer side counts the pixels and takes the straight steps; the
+    // shorter one decides when a step goes diagonally. A square counts as wide.
+    bool wide = dx >= dy;
+    int32_t longer = wide ? dx : dy;
+    int32_t shorter = wide ? dy : dx;
+    int32_t count = longer + 1;
+    int32_t d = 2 * shorter - longer;
+    int32_t straightIncrement = 2 * shorter;
+    int32_t diagonalIncrement = 2 * (shorter - longer);
+    int32_t straightX = wide ? 1 : 0, straightY = wide ? 0 : 1;
+    int32_t diagonalX = 1, diagonalY = 1;
     if (x1 > x2) {
         straightX = -straightX;
         diagonalX = -diagonalX;

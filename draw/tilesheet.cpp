@@ -1,5 +1,6 @@
 #include "draw/tilesheet.h"
 
+#include "draw/backbuffer.h"
 #include "shell/handles.h"
 #include "shell/shutdown.h"
 
@@ -20,17 +21,6 @@ void DrawTile(HDC target, int32_t x, int32_t y, int32_t index) {
     BitBlt(target, x, y, 64, 64, tileSheet.dc, 64 * index, 0, SRCCOPY);
 }
 
-// The DC goes before its bitmap, so the bitmap is no longer selected
-// anywhere when it is deleted.
-void ReleaseTileSheet() {
-    if (tileSheet.dc) {
-        DeleteDC(tileSheet.dc);
-        tileSheet.dc = nullptr;
-    }
-    if (tileSheet.bitmap) {
-        DeleteObject(tileSheet.bitmap);
-        tileSheet.bitmap = nullptr;
-    }
-}
+void ReleaseTileSheet() { ReleaseSurface(&tileSheet.dc, &tileSheet.bitmap); }
 
 void ResetTileSheet() { tileSheet = TileSheet{}; }

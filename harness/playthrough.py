@@ -5,9 +5,11 @@ a window manager would. Any failure raises Failure with a message that says
 what was on screen.
 """
 
+import os
+import sys
 import time
 
-from harness import MEDIA, programs
+from harness import MEDIA, programs, xsession
 from harness.programs import BLUE, CLIENT_H, CLIENT_W, CLIENT_X, CLIENT_Y, Run, grab_client, shows_frame
 
 GREEN = (0, 255, 0)
@@ -26,6 +28,22 @@ class Failure(Exception):
 
 def log(msg):
     print(msg, flush=True)
+
+
+def check(target, body, screen=(xsession.SCREEN_W, xsession.SCREEN_H), started=""):
+    """Runs body(display, cells) against `target` on a display of its own
+    (`screen` wide and high) and says PASS, or FAIL with the first thing that
+    was wrong. The exit code for the script: 0 or 1."""
+    cells = Cells(load_bmp(os.path.join(MEDIA, "number.bmp")))
+    with xsession.Display(*screen) as disp, target:
+        log(f"{target.label}: {target.path} on display {disp.name} ({screen[0]}x{screen[1]}){started}")
+        try:
+            body(disp, cells)
+        except Failure as e:
+            print(f"FAIL: {e}", file=sys.stderr, flush=True)
+            return 1
+    log("PASS")
+    return 0
 
 
 # The tile picture ------------------------------------------------------------

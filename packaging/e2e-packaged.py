@@ -15,8 +15,7 @@ import argparse
 import os
 import sys
 
-from harness import MEDIA, xsession
-from harness.playthrough import Cells, Failure, load_bmp, log, play
+from harness.playthrough import check, play
 from harness.programs import Target
 
 
@@ -37,16 +36,8 @@ def main():
     else:
         target = Target.linux(args.launcher)
 
-    cells = Cells(load_bmp(os.path.join(MEDIA, "number.bmp")))
-    with xsession.Display() as disp, target:
-        log(f"{target.label}: {target.path} on display {disp.name}, started from a folder without media")
-        try:
-            play(disp, cells, target, media=None)
-        except Failure as e:
-            print(f"FAIL: {e}", file=sys.stderr, flush=True)
-            return 1
-    log("PASS")
-    return 0
+    return check(target, lambda disp, cells: play(disp, cells, target, media=None),
+                 started=", started from a folder without media")
 
 
 if __name__ == "__main__":

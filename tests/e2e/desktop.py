@@ -17,14 +17,12 @@ Exits non-zero with a message on the first thing that is wrong.
 """
 
 import argparse
-import os
 import subprocess
 import sys
 import time
 
-from harness import MEDIA, programs, xsession
-from harness.playthrough import (EXIT_LIMIT, FIRST_FRAME_TIMEOUT, Cells, Failure, board_text, check_deal,
-                                 load_bmp, log, neighbours)
+from harness import programs
+from harness.playthrough import EXIT_LIMIT, FIRST_FRAME_TIMEOUT, Failure, board_text, check, check_deal, log, neighbours
 from harness.programs import BLUE, CLIENT_H, CLIENT_W, FRAME_X, FRAME_Y, WINDOW_H, WINDOW_W, Run
 
 SCREEN_W, SCREEN_H = 1280, 800
@@ -203,19 +201,14 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     programs.add_arguments(ap)
     target = programs.from_arguments(ap, ap.parse_args())
-    cells = Cells(load_bmp(os.path.join(MEDIA, "number.bmp")))
-    with xsession.Display(SCREEN_W, SCREEN_H) as disp, target:
-        log(f"{target.label}: {target.path} on display {disp.name} ({SCREEN_W}x{SCREEN_H})")
-        try:
-            under_window_manager(disp, target)
-            if not target.wine_prefix:
-                different_deals(disp, cells, target)
-                at_scale_two(disp, cells, target)
-        except Failure as e:
-            print(f"FAIL: {e}", file=sys.stderr, flush=True)
-            return 1
-    log("PASS")
-    return 0
+
+    def body(disp, cells):
+        under_window_manager(disp, target)
+        if not target.wine_prefix:
+            different_deals(disp, cells, target)
+            at_scale_two(disp, cells, target)
+
+    return check(target, body, screen=(SCREEN_W, SCREEN_H))
 
 
 if __name__ == "__main__":

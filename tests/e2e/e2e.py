@@ -13,12 +13,11 @@ message on the first thing that is wrong.
 """
 
 import argparse
-import os
 import sys
 import time
 
-from harness import MEDIA, programs, xsession
-from harness.playthrough import EXIT_LIMIT, Cells, Failure, load_bmp, log, play
+from harness import programs
+from harness.playthrough import EXIT_LIMIT, Failure, check, log, play
 from harness.programs import Run, grab_client, shows_frame
 
 
@@ -45,17 +44,12 @@ def main():
     programs.add_arguments(ap)
     target = programs.from_arguments(ap, ap.parse_args())
 
-    cells = Cells(load_bmp(os.path.join(MEDIA, "number.bmp")))
-    with xsession.Display() as disp, target:
-        log(f"{target.label}: {target.path} on display {disp.name}")
-        try:
-            play(disp, cells, target)
-            run_without_picture(disp, target)
-        except Failure as e:
-            print(f"FAIL: {e}", file=sys.stderr, flush=True)
-            return 1
-    log("PASS")
-    return 0
+
+    def body(disp, cells):
+        play(disp, cells, target)
+        run_without_picture(disp, target)
+
+    return check(target, body)
 
 
 if __name__ == "__main__":
