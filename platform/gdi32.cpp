@@ -316,11 +316,6 @@ HBITMAP CreateBitmapFromPixels(const host::Pixels& pixels) {
 
 size_t LiveGdiObjects() { return T().live; }
 
-std::string GdiFontFamily(HFONT font) {
-    Slot* s = Find(font, Kind::Font);
-    return s && s->font ? InstalledFamily(*s->font) : std::string();
-}
-
 }  // namespace platform
 
 using namespace platform;
@@ -620,6 +615,19 @@ BOOL GetTextExtentPoint32A(HDC handle, LPCSTR string, int count, SIZE* size) {
     size->cx = static_cast<LONG>(TextRunWidth(*font, reinterpret_cast<const unsigned char*>(string), count));
     size->cy = GdiFontHeight(*font);
     return TRUE;
+}
+
+int GetTextFaceA(HDC handle, int size, LPSTR name) {
+    Dc* dc = FindDc(handle);
+    GdiFont* font = dc ? T().slots[dc->font].font : nullptr;
+    if (!font) return 0;
+    const std::string face = InstalledFamily(*font);
+    if (!name) return static_cast<int>(face.size()) + 1;  // the room it needs
+    if (size <= 0) return 0;
+    const size_t copied = std::min(face.size(), static_cast<size_t>(size) - 1);
+    std::memcpy(name, face.data(), copied);
+    name[copied] = '\0';
+    return static_cast<int>(copied);
 }
 
 BOOL TextOutA(HDC handle, int x, int y, LPCSTR string, int count) {

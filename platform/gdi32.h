@@ -2,8 +2,6 @@
 // the image loader, and counts for the headless host's test hooks.
 #pragma once
 
-#include <string>
-
 #include "internal.h"
 
 namespace platform {
@@ -19,7 +17,5 @@ HBITMAP CreateBitmapFromPixels(const host::Pixels& pixels);
 
 // Number of GDI objects alive in the handle table (stock objects excluded).
 size_t LiveGdiObjects();
-// The family of the installed font that a font handle draws with ("" if none).
-std::string GdiFontFamily(HFONT font);
 
 }  // namespace platform

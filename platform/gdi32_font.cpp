@@ -1,13 +1,22 @@
 // gdi32's text: fonts found through fontconfig, glyphs from FreeType,
-// antialiased in greyscale and blended into the surface.
+// antialiased and blended into the surface the way Wine's gdi32 does.
 //
-// A request of height h > 0 gives a font whose cell (winAscent + winDescent
-// of the OS/2 table) is h pixels, as Windows maps a positive height; h < 0 asks
-// for an em of -h pixels. A width w > 0 stretches x so that the OS/2 average
-// character width comes out as w pixels. Bytes are Windows-1252 characters.
+// A face name is matched against the installed fonts' family names, ignoring
+// case; any other name, "roman" included, gets the default face, fontconfig's
+// "sans-serif".
+//
+// Sizes are whole pixels per em. A height h > 0 takes the largest em whose
+// cell (winAscent + winDescent of the OS/2 table), scaled and rounded, is at
+// most h pixels; h < 0 asks for an em of -h pixels. Ascent and descent are the
+// OS/2 values scaled and rounded each on its own, so the cell can come out a
+// pixel off h. Glyphs are hinted at that em; a width w > 0 then stretches them
+// by w over the font's own average width at that em (both whole pixels), and
+// each advance is the hinted one stretched and rounded up. Bytes are
+// Windows-1252 characters.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
@@ -31,19 +40,22 @@ struct GdiFont {
     bool loaded = false;
     bool usable = false;
     FT_Face ft = nullptr;
-    std::string family;
+    std::string family;  // the face name as the installed font spells it
     int ascent = 0;
     int descent = 0;
+    int averageWidth = 0;  // of the unstretched font at its em, whole pixels
+    bool stretched = false;
+    FT_Matrix stretch{};
     struct Glyph {
         bool ready = false;
         int left = 0, top = 0;  // bitmap origin from the pen position on the baseline
         int columns = 0, rows = 0;
         int advance = 0;
-        std::vector<uint8_t> coverage;  // columns x rows, 0 to 255
+        std::vector<uint8_t> level;  // columns x rows, 0 to 16 sixteenths of ink
         // The inked pixels alone, for drawing a glyph that lies wholly on the surface.
         struct Ink {
             uint16_t row, column;
-            uint8_t alpha;
+            uint8_t level;
         };
         std::vector<Ink> solid;    // full coverage: the text colour itself
         std::vector<Ink> partial;  // blended
@@ -81,22 +93,13 @@ bool FontconfigReady() {
     return ready;
 }
 
-// The generic family standing in for a face that is not installed.
-const char* GenericFamily(const std::string& face) {
-    std::string f = Lower(face);
-    auto has = [&](const char* word) { return f.find(word) != std::string::npos; };
-    if (has("mono") || has("courier") || has("console") || has("fixed") || has("terminal")) return "monospace";
-    if (has("sans")) return "sans-serif";
-    if (has("roman") || has("serif") || has("times") || has("georgia") || has("garamond") || has("book") ||
-        has("century") || has("palatino"))
-        return "serif";
-    return "sans-serif";
-}
+// The face that stands in for a name no installed font has.
+const char kDefaultFace[] = "sans-serif";
 
 struct Match {
     std::string file;
     int index = 0;
-    std::string family;
+    std::string family;  // the family name asked for, as the font spells it, or its first one
     bool exact = false;  // one of the font's family names is the one asked for
 };
 
@@ -124,13 +127,22 @@ bool FindFont(const std::string& family, int weight, Match* out) {
         out->exact = false;
         const std::string wanted = Lower(family);
         for (int i = 0; FcPatternGetString(found, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-            if (i == 0) out->family = reinterpret_cast<const char*>(name);
-            if (Lower(reinterpret_cast<const char*>(name)) == wanted) out->exact = true;
+            const char* spelled = reinterpret_cast<const char*>(name);
+            if (i == 0) out->family = spelled;
+            if (!out->exact && Lower(spelled) == wanted) {
+                out->family = spelled;
+                out->exact = true;
+            }
         }
         ok = true;
     }
     FcPatternDestroy(found);
     return ok;
+}
+
+// x * numerator / denominator rounded to the nearest whole number (halves up), for x, numerator >= 0.
+inline int Scale(int64_t x, int64_t numerator, int64_t denominator) {
+    return static_cast<int>((2 * x * numerator + denominator) / (2 * denominator));
 }
 
 void Load(GdiFont& font) {
@@ -139,14 +151,14 @@ void Load(GdiFont& font) {
     if (!Library() || !FontconfigReady()) return;
     Match match;
     bool found = !font.face.empty() && FindFont(font.face, font.weight, &match) && match.exact;
-    if (!found && !FindFont(GenericFamily(font.face), font.weight, &match)) return;
+    if (!found && !FindFont(kDefaultFace, font.weight, &match)) return;
     if (FT_New_Face(Library(), match.file.c_str(), match.index, &font.ft) != 0) {
         font.ft = nullptr;
         return;
     }
     FT_Face ft = font.ft;
-    const double unitsPerEm = ft->units_per_EM ? ft->units_per_EM : 2048;
-    double winAscent = ft->ascender, winDescent = -ft->descender, averageWidth = 0;
+    const int64_t unitsPerEm = ft->units_per_EM ? ft->units_per_EM : 2048;
+    int64_t winAscent = ft->ascender, winDescent = -ft->descender, averageWidth = 0;
     if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2))) {
         if (os2->usWinAscent + os2->usWinDescent > 0) {
             winAscent = os2->usWinAscent;
@@ -154,21 +166,28 @@ void Load(GdiFont& font) {
         }
         averageWidth = os2->xAvgCharWidth;
     }
-    if (winAscent + winDescent <= 0) return;
-    // Pixels per font unit, vertically.
-    double scale;
-    if (font.height < 0) {
-        scale = -font.height / unitsPerEm;
-    } else {
-        int cell = font.height > 0 ? font.height : 16;
-        scale = cell / (winAscent + winDescent);
+    const int64_t cell = winAscent + winDescent;
+    if (winAscent < 0 || winDescent < 0 || cell <= 0) return;
+    // Pixels per em: the largest whose cell rounds to at most the height asked for.
+    const int64_t height = font.height == 0 ? 16 : font.height;
+    int64_t em = height < 0 ? -height : ((2 * height + 1) * unitsPerEm - 1) / (2 * cell);
+    em = std::clamp<int64_t>(em, 1, 0xFFFF);
+    font.ascent = Scale(winAscent, em, unitsPerEm);
+    font.descent = Scale(winDescent, em, unitsPerEm);
+    if (averageWidth <= 0) {
+        // No OS/2 average: take the x's advance, or half an em.
+        averageWidth = unitsPerEm / 2;
+        if (FT_Load_Char(ft, 'x', FT_LOAD_NO_SCALE) == 0 && ft->glyph->advance.x > 0)
+            averageWidth = ft->glyph->advance.x;
     }
-    font.ascent = static_cast<int>(std::lround(winAscent * scale));
-    font.descent = font.height > 0 ? font.height - font.ascent : static_cast<int>(std::lround(winDescent * scale));
-    double xScale = font.width > 0 && averageWidth > 0 ? font.width / averageWidth : scale;
-    FT_F26Dot6 xPpem = static_cast<FT_F26Dot6>(std::lround(xScale * unitsPerEm * 64));
-    FT_F26Dot6 yPpem = static_cast<FT_F26Dot6>(std::lround(scale * unitsPerEm * 64));
-    if (FT_Set_Char_Size(ft, std::max<FT_F26Dot6>(xPpem, 1), std::max<FT_F26Dot6>(yPpem, 1), 72, 72) != 0) return;
+    font.averageWidth = std::max(1, Scale(averageWidth, em, unitsPerEm));
+    if (FT_Set_Pixel_Sizes(ft, static_cast<FT_UInt>(em), static_cast<FT_UInt>(em)) != 0) return;
+    if (font.width > 0 && font.width != font.averageWidth) {
+        font.stretched = true;
+        font.stretch.xx =
+            static_cast<FT_Fixed>((int64_t(font.width) * 65536 + font.averageWidth / 2) / font.averageWidth);
+        font.stretch.yy = 0x10000;
+    }
     font.family = match.family;
     font.usable = true;
 }
@@ -179,76 +198,84 @@ const GdiFont::Glyph& GlyphOf(GdiFont& font, unsigned char byte) {
     g.ready = true;
     // A zero byte is drawn as the missing-glyph box, like any character the font lacks.
     FT_UInt index = byte == 0 ? 0 : FT_Get_Char_Index(font.ft, CodePoint(byte));
-    if (FT_Load_Glyph(font.ft, index, FT_LOAD_DEFAULT) != 0) return g;
+    if (FT_Load_Glyph(font.ft, index, FT_LOAD_DEFAULT | (font.stretched ? FT_LOAD_NO_BITMAP : 0)) != 0) return g;
     FT_GlyphSlot slot = font.ft->glyph;
-    g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    // The hinted advance in whole pixels, stretched and rounded up.
+    const int64_t advance = (slot->advance.x + 32) >> 6;
+    g.advance =
+        static_cast<int>(font.width > 0 ? (advance * font.width + font.averageWidth - 1) / font.averageWidth : advance);
+    if (font.stretched && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Transform(&slot->outline, &font.stretch);
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
     const FT_Bitmap& b = slot->bitmap;
-    if (b.pixel_mode != FT_PIXEL_MODE_GRAY || b.width == 0 || b.rows == 0) return g;
+    if (b.pixel_mode != FT_PIXEL_MODE_GRAY || b.width == 0 || b.rows == 0 || b.num_grays < 2) return g;
     g.left = slot->bitmap_left;
     g.top = slot->bitmap_top;
     g.columns = static_cast<int>(b.width);
     g.rows = static_cast<int>(b.rows);
-    g.coverage.resize(static_cast<size_t>(g.columns) * g.rows);
+    g.level.resize(static_cast<size_t>(g.columns) * g.rows);
     for (int r = 0; r < g.rows; ++r) {
         const unsigned char* src = b.buffer + static_cast<ptrdiff_t>(r) * b.pitch;
-        uint8_t* dst = g.coverage.data() + static_cast<size_t>(r) * g.columns;
-        if (b.num_grays == 256) {
-            std::memcpy(dst, src, g.columns);
-        } else {
-            for (int c = 0; c < g.columns; ++c) dst[c] = static_cast<uint8_t>(src[c] * 255 / (b.num_grays - 1));
-        }
+        uint8_t* dst = g.level.data() + static_cast<size_t>(r) * g.columns;
         for (int c = 0; c < g.columns; ++c) {
+            // Coverage in seventeen steps; the faintest step leaves the pixel alone.
+            const int coverage = b.num_grays == 256 ? src[c] : src[c] * 255 / (b.num_grays - 1);
+            const int level = coverage * 17 / 256;
+            dst[c] = static_cast<uint8_t>(level < 2 ? 0 : level);
             const GdiFont::Glyph::Ink ink{static_cast<uint16_t>(r), static_cast<uint16_t>(c), dst[c]};
-            if (ink.alpha == 255)
+            if (ink.level == 16)
                 g.solid.push_back(ink);
-            else if (ink.alpha != 0)
+            else if (ink.level != 0)
                 g.partial.push_back(ink);
         }
     }
     return g;
 }
 
-// Blends a glyph's coverage in `ink` onto the surface, its bitmap's top-left at (x, y).
+// The weight of the lighter colour at each level of ink: the text colour's
+// where it is the lighter, the background's (at 16 - level) where that is.
+// Each channel comes out as darker + (lighter - darker) * weight / 255, rounded down.
+const uint32_t kLighterWeight[17] = {0, 77, 104, 124, 140, 154, 167, 178, 189, 199, 208, 217, 225, 233, 240, 248, 255};
+
+// x / 255 rounded down, for x up to 255 * 255.
+inline uint32_t Div255(uint32_t x) { return (x + 1 + ((x + 1) >> 8)) >> 8; }
+
+inline uint32_t MixChannel(uint32_t background, uint32_t ink, uint32_t level) {
+    if (ink >= background) return background + Div255((ink - background) * kLighterWeight[level]);
+    return ink + Div255((background - ink) * kLighterWeight[16 - level]);
+}
+
+// A pixel `level` sixteenths covered by the ink.
+inline uint32_t Mix(uint32_t background, uint32_t ink, uint32_t level) {
+    return MixChannel((background >> 16) & 0xFF, (ink >> 16) & 0xFF, level) << 16 |
+           MixChannel((background >> 8) & 0xFF, (ink >> 8) & 0xFF, level) << 8 |
+           MixChannel(background & 0xFF, ink & 0xFF, level);
+}
+
+// Blends a glyph in `ink` onto the surface, its bitmap's top-left at (x, y).
 bool Blend(host::Pixels& p, const GdiFont::Glyph& g, int x, int y, uint32_t ink) {
     const int rows = RowsOf(p);
     const int c0 = std::max(0, -x), c1 = std::min(g.columns, p.width - x);
     const int r0 = std::max(0, -y), r1 = std::min(g.rows, rows - y);
     if (c0 >= c1 || r0 >= r1) return false;
-    // Red and blue are blended side by side in one word, green on its own; each
-    // channel sum fits 16 bits, and with u = t + 128, (u + (u >> 8)) >> 8 is t / 255 rounded.
-    const uint32_t inkRB = ink & 0xFF00FF, inkG = ink & 0xFF00;
-    auto mix = [&](uint32_t bg, uint32_t a) {
-        const uint32_t na = 255 - a;
-        uint32_t rb = (bg & 0xFF00FF) * na + inkRB * a + 0x800080;
-        rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
-        uint32_t g8 = ((bg >> 8) & 0xFF) * na + (inkG >> 8) * a + 0x80;
-        g8 = ((g8 + (g8 >> 8)) >> 8) & 0xFF;
-        return rb | (g8 << 8);
-    };
     if (c0 == 0 && r0 == 0 && c1 == g.columns && r1 == g.rows) {
         uint32_t* origin = p.data.data() + static_cast<size_t>(y) * p.width + x;
         const size_t stride = static_cast<size_t>(p.width);
         for (const auto& i : g.solid) origin[i.row * stride + i.column] = ink;
         for (const auto& i : g.partial) {
             uint32_t& px = origin[i.row * stride + i.column];
-            px = mix(px, i.alpha);
+            px = Mix(px, ink, i.level);
         }
         return !g.solid.empty() || !g.partial.empty();
     }
     bool wrote = false;
     for (int r = r0; r < r1; ++r) {
-        const uint8_t* cover = g.coverage.data() + static_cast<size_t>(r) * g.columns;
+        const uint8_t* level = g.level.data() + static_cast<size_t>(r) * g.columns;
         uint32_t* row = p.data.data() + static_cast<size_t>(y + r) * p.width + x;
         for (int c = c0; c < c1; ++c) {
-            const uint32_t a = cover[c];
-            if (a == 0) continue;
+            const uint32_t l = level[c];
+            if (l == 0) continue;
             wrote = true;
-            if (a == 255) {
-                row[c] = ink;
-                continue;
-            }
-            row[c] = mix(row[c], a);
+            row[c] = l == 16 ? ink : Mix(row[c], ink, l);
         }
     }
     return wrote;

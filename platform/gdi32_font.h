@@ -17,7 +17,7 @@ void DestroyGdiFont(GdiFont* font);
 
 // False if no installed font can draw it.
 bool GdiFontUsable(GdiFont& font);
-// For a usable font: the family of the installed font it draws with, the
+// For a usable font: its face name as the installed font spells it, the
 // height of its cell (ascent plus descent) and the advance of a run of text.
 std::string InstalledFamily(GdiFont& font);
 int GdiFontHeight(GdiFont& font);

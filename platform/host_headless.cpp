@@ -264,7 +264,6 @@ void OnPresent(std::function<void()> hook) { M().onPresent = std::move(hook); }
 void OnWait(std::function<void()> hook) { M().onWait = std::move(hook); }
 
 size_t LiveGdiObjects() { return platform::LiveGdiObjects(); }
-std::string GdiFontFamily(HFONT font) { return platform::GdiFontFamily(font); }
 
 HDC CreateWindowDC(host::Pixels* client, void (*changed)(void* context), void* context) {
     return platform::CreateWindowDC(client, changed, context);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -582,9 +583,7 @@ TEST_F(GdiText, TheGameFontIsSixteenHighAndStretchedWide) {
     SIZE counter{}, narrow{};
     ASSERT_TRUE(GetTextExtentPoint32A(canvas.dc, "MOVES 0", 7, &counter));
     EXPECT_EQ(16, counter.cy);
-    // Wine's font gives 150; another face of the same request lands close by.
-    EXPECT_GE(counter.cx, 130);
-    EXPECT_LE(counter.cx, 170);
+    EXPECT_EQ(150, counter.cx);
 
     HFONT natural = CreateFontA(16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "roman");
     SelectObject(canvas.dc, natural);
@@ -602,6 +601,161 @@ TEST_F(GdiText, TheGameFontIsSixteenHighAndStretchedWide) {
             if (canvas.At(x, y) != kBlack) {
                 ASSERT_TRUE(x >= 16 && x < 16 + counter.cx && y >= 10 && y < 26) << x << "," << y;
             }
+}
+
+// A face the machine has is chosen by its family name, in any case, and
+// reported as the font spells it; any other name, "roman" among them, gets
+// the default face, DejaVu Sans on our machines.
+TEST(GdiFace, NamesTheMachineLacksGetTheDefaultFace) {
+    struct Case {
+        const char* request;
+        int weight;
+        const char* face;
+    };
+    const Case cases[] = {
+        {"roman", 0, "DejaVu Sans"},
+        {"Roman", 0, "DejaVu Sans"},
+        {"Times New Roman", 0, "DejaVu Sans"},
+        {"Arial", 0, "DejaVu Sans"},
+        {"NoSuchFace", 0, "DejaVu Sans"},
+        {"serif", 0, "DejaVu Sans"},  // a generic family is no face
+        {"", 0, "DejaVu Sans"},
+        {"roman", FW_BOLD, "DejaVu Sans"},
+        {"DejaVu Serif", 0, "DejaVu Serif"},
+        {"dejavu serif", 0, "DejaVu Serif"},
+        {"DejaVu Sans Mono", 0, "DejaVu Sans Mono"},
+    };
+    Canvas canvas(4, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        HFONT font = CreateFontA(16, 16, 0, 0, c.weight, 0, 0, 0, 0, 0, 0, 0, 0, c.request);
+        HGDIOBJ previous = SelectObject(canvas.dc, font);
+        char face[64] = "unchanged";
+        EXPECT_EQ(static_cast<int>(std::strlen(c.face)), GetTextFaceA(canvas.dc, sizeof face, face));
+        EXPECT_STREQ(c.face, face);
+        SelectObject(canvas.dc, previous);
+        DeleteObject(font);
+    }
+}
+
+TEST(GdiFace, TheFaceNameIsCutToTheBufferAndAlwaysEnded) {
+    Canvas canvas(4, 4);
+    HFONT font = CreateFontA(16, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "roman");
+    HGDIOBJ previous = SelectObject(canvas.dc, font);
+    EXPECT_EQ(12, GetTextFaceA(canvas.dc, 0, nullptr));  // the room the name needs
+    char face[8];
+    std::memset(face, 'x', sizeof face);
+    EXPECT_EQ(0, GetTextFaceA(canvas.dc, 0, face));
+    EXPECT_EQ('x', face[0]);
+    EXPECT_EQ(4, GetTextFaceA(canvas.dc, 5, face));
+    EXPECT_STREQ("Deja", face);
+    SelectObject(canvas.dc, previous);
+    DeleteObject(font);
+}
+
+// The advance of every printable character in the game's font, as Wine's
+// GetTextExtentPoint32A gives them: whole pixels, no kerning between them.
+TEST_F(GdiText, EachPrintableCharacterAdvancesAsUnderWine) {
+    const int advances[95] = {
+        10, 14, 14, 28, 21, 30, 26, 10, 12, 12, 16, 28, 10, 12, 10, 12, 21, 21, 21, 21, 21, 21, 21, 21,  // ' ' to '7'
+        21, 21, 12, 12, 28, 28, 28, 16, 32, 23, 23, 23, 26, 21, 19, 26, 26, 10, 10, 21, 19, 28, 23, 26,  // '8' to 'O'
+        19, 26, 23, 21, 21, 23, 23, 32, 23, 21, 23, 12, 12, 12, 28, 16, 16, 21, 21, 19, 21, 21, 12, 21,  // 'P' to 'g'
+        21, 10, 10, 19, 10, 32, 21, 21, 21, 21, 14, 16, 12, 21, 19, 26, 19, 19, 16, 21, 12, 21, 28,      // 'h' to '~'
+    };
+    std::string wrong;
+    for (int c = 32; c < 127; ++c) {
+        const char ch = static_cast<char>(c);
+        SIZE size{};
+        ASSERT_TRUE(GetTextExtentPoint32A(canvas.dc, &ch, 1, &size));
+        if (size.cx != advances[c - 32] || size.cy != 16)
+            wrong += std::string(" '") + ch + "' " + std::to_string(size.cx) + "x" + std::to_string(size.cy);
+    }
+    EXPECT_EQ("", wrong) << "expected the widths in the table, 16 high";
+
+    struct Run {
+        const char* text;
+        int width;
+    };
+    for (Run r : {Run{"NEW", 76}, Run{"MOVES 0", 150}, Run{"MOVES -2147483648", 351}, Run{"AV", 46}, Run{"To", 42}}) {
+        SIZE size{};
+        ASSERT_TRUE(GetTextExtentPoint32A(canvas.dc, r.text, static_cast<int>(std::strlen(r.text)), &size));
+        EXPECT_EQ(r.width, size.cx) << r.text;
+        EXPECT_EQ(16, size.cy) << r.text;
+    }
+}
+
+// Other sizes of the same face: the cell is the em's rounded ascent plus
+// descent, so it can come out a pixel short of the height asked for; a width
+// stretches every advance from the font's own average width.
+TEST(GdiFace, HeightsAndWidthsScaleAsUnderWine) {
+    struct Case {
+        int height, width, weight;
+        const char* face;
+        SIZE counter;  // of "MOVES 0"
+    };
+    const Case cases[] = {
+        {16, 16, 0, "roman", {150, 16}},
+        {16, 0, 0, "roman", {64, 16}},
+        {0, 0, 0, "roman", {64, 16}},
+        {16, 8, 0, "roman", {77, 16}},
+        {16, 32, 0, "roman", {297, 16}},
+        {32, 0, 0, "roman", {122, 31}},
+        {39, 0, 0, "roman", {150, 39}},
+        {46, 0, 0, "roman", {179, 45}},
+        {12, 0, 0, "roman", {45, 11}},
+        {-16, 16, 0, "roman", {146, 19}},
+        {16, 16, FW_BOLD, "roman", {144, 16}},
+        {16, 16, 0, "DejaVu Serif", {158, 16}},
+        {16, 16, 0, "DejaVu Sans Mono", {112, 16}},
+    };
+    Canvas canvas(4, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.height) + " by " + std::to_string(c.width));
+        HFONT font = CreateFontA(c.height, c.width, 0, 0, c.weight, 0, 0, 0, 0, 0, 0, 0, 0, c.face);
+        HGDIOBJ previous = SelectObject(canvas.dc, font);
+        SIZE size{};
+        ASSERT_TRUE(GetTextExtentPoint32A(canvas.dc, "MOVES 0", 7, &size));
+        EXPECT_EQ(c.counter.cx, size.cx);
+        EXPECT_EQ(c.counter.cy, size.cy);
+        SelectObject(canvas.dc, previous);
+        DeleteObject(font);
+    }
+}
+
+// The game's two lines where the game draws them, over its blue: the ink
+// covers exactly the boxes it covers under Wine.
+TEST_F(GdiText, TheGameLinesInkWhereWinesDo) {
+    struct Line {
+        const char* text;
+        int x, y;
+        COLORREF colour;
+        RECT ink;  // inclusive
+    };
+    const Line lines[] = {{"NEW", 62, 198, RGB(116, 255, 254), {65, 201, 136, 210}},
+                          {"MOVES 0", 16, 218, RGB(0, 255, 0), {19, 221, 163, 230}}};
+    Canvas frame(192, 243);
+    SelectObject(frame.dc, font);
+    SetBkMode(frame.dc, TRANSPARENT);
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.text);
+        frame.Fill(kBlue);
+        SetTextColor(frame.dc, line.colour);
+        ASSERT_TRUE(TextOutA(frame.dc, line.x, line.y, line.text, static_cast<int>(std::strlen(line.text))));
+        RECT box{frame.width, frame.height, -1, -1};
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x)
+                if (frame.At(x, y) != kBlue) {
+                    box.left = std::min<LONG>(box.left, x);
+                    box.top = std::min<LONG>(box.top, y);
+                    box.right = std::max<LONG>(box.right, x);
+                    box.bottom = std::max<LONG>(box.bottom, y);
+                }
+        EXPECT_EQ(line.ink.left, box.left);
+        EXPECT_EQ(line.ink.top, box.top);
+        EXPECT_EQ(line.ink.right, box.right);
+        EXPECT_EQ(line.ink.bottom, box.bottom);
+    }
+    SelectObject(frame.dc, GetStockObject(SYSTEM_FONT));
 }
 
 TEST_F(GdiText, ModeAndColourSettersReturnThePreviousValues) {
@@ -737,22 +891,6 @@ TEST(GdiPlatform, RefusesPicturesLargerThan64MiBBeforeDecoding) {
     }
     std::remove(path.c_str());
     EXPECT_EQ(base, headless::LiveGdiObjects());
-}
-
-TEST(GdiPlatform, RomanIsASerifFace) {
-    struct Case {
-        const char* face;
-        const char* want;  // a word the resolved family holds
-        const char* notWant;
-    };
-    for (Case c : {Case{"roman", "Serif", "Sans"}, Case{"Times New Roman", "Serif", "Sans"},
-                   Case{"DejaVu Sans Mono", "Mono", nullptr}, Case{"No Such Face", "Sans", nullptr}}) {
-        HFONT font = CreateFontA(16, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, c.face);
-        std::string family = headless::GdiFontFamily(font);
-        EXPECT_NE(std::string::npos, family.find(c.want)) << c.face << " -> " << family;
-        if (c.notWant) { EXPECT_EQ(std::string::npos, family.find(c.notWant)) << c.face << " -> " << family; }
-        DeleteObject(font);
-    }
 }
 
 TEST(GdiPlatform, WindowDcDrawsOnTheClientAndReportsEachChange) {

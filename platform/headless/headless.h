@@ -79,8 +79,6 @@ void OnWait(std::function<void()> hook);
 
 // Number of live GDI objects (stock objects excluded).
 size_t LiveGdiObjects();
-// The family of the installed font that a font handle draws with ("" if none).
-std::string GdiFontFamily(HFONT font);
 
 // A device context on pixels of the test's own, as a window's DC: `changed`
 // runs after every call that wrote to them. With no pixels it is like the

@@ -282,6 +282,7 @@ struct MINMAXINFO {
 
 #define FW_DONTCARE 0
 #define FW_NORMAL 400
+#define FW_BOLD 700
 #define ANSI_CHARSET 0
 #define OUT_DEFAULT_PRECIS 0
 #define CLIP_DEFAULT_PRECIS 0
@@ -354,6 +355,7 @@ COLORREF GetTextColor(HDC dc);
 COLORREF GetBkColor(HDC dc);
 BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count);
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size);
+int GetTextFaceA(HDC dc, int size, LPSTR name);
 
 // ---------------------------------------------------------------- winmm
 BOOL PlaySoundA(LPCSTR sound, HMODULE module, DWORD flags);
