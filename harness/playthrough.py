@@ -9,7 +9,7 @@ import os
 import sys
 import time
 
-from harness import MEDIA, programs, xsession
+from harness import MEDIA, programs, text_golden, xsession
 from harness.programs import BLUE, CLIENT_H, CLIENT_W, CLIENT_X, CLIENT_Y, Run, grab_client, shows_frame
 
 GREEN = (0, 255, 0)
@@ -237,6 +237,12 @@ def play(disp, cells, target, media=MEDIA):
             raise Failure("no 'NEW' label in its colour under the board")
         if count_colour(first, GREEN, range(0, CLIENT_W), COUNTER_ROWS) < 20:
             raise Failure("no green counter line under the label")
+        differing, compared, largest, places = text_golden.compare(first)
+        log(f"  the label and the counter line: {differing} of {compared} pixels differ from "
+            f"the golden picture, largest channel difference {largest}")
+        if differing:
+            raise Failure("the label and the counter line are not drawn as in tests/golden/text_lines.txt: "
+                          + "; ".join(places))
         counter0 = counter_region(first)
 
         # A tile next to the blank slides into it and the counter changes.

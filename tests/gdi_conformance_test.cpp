@@ -723,16 +723,33 @@ TEST(GdiFace, HeightsAndWidthsScaleAsUnderWine) {
 }
 
 // The game's two lines where the game draws them, over its blue: the ink
-// covers exactly the boxes it covers under Wine.
+// covers exactly the boxes it covers under Wine, and the edges of the strokes
+// are Wine's blends.
 TEST_F(GdiText, TheGameLinesInkWhereWinesDo) {
     struct Line {
         const char* text;
         int x, y;
         COLORREF colour;
         RECT ink;  // inclusive
+        struct {
+            int x, y;
+            COLORREF colour;
+        } edges[3];
     };
-    const Line lines[] = {{"NEW", 62, 198, RGB(116, 255, 254), {65, 201, 136, 210}},
-                          {"MOVES 0", 16, 218, RGB(0, 255, 0), {19, 221, 163, 230}}};
+    const Line lines[] = {
+        {"NEW",
+         62,
+         198,
+         RGB(116, 255, 254),
+         {65, 201, 136, 210},
+         {{65, 201, RGB(0x6d, 0xf0, 0xfe)}, {70, 201, RGB(0x2f, 0x68, 0xfe)}, {68, 205, RGB(0x38, 0x7c, 0xfe)}}},
+        {"MOVES 0",
+         16,
+         218,
+         RGB(0, 255, 0),
+         {19, 221, 163, 230},
+         {{19, 221, RGB(0, 0xf0, 0x68)}, {24, 221, RGB(0, 0x9a, 0xd9)}, {30, 226, RGB(0, 0x68, 0xf0)}}},
+    };
     Canvas frame(192, 243);
     SelectObject(frame.dc, font);
     SetBkMode(frame.dc, TRANSPARENT);
@@ -754,6 +771,7 @@ TEST_F(GdiText, TheGameLinesInkWhereWinesDo) {
         EXPECT_EQ(line.ink.top, box.top);
         EXPECT_EQ(line.ink.right, box.right);
         EXPECT_EQ(line.ink.bottom, box.bottom);
+        for (const auto& e : line.edges) EXPECT_EQ(e.colour, frame.At(e.x, e.y)) << e.x << "," << e.y;
     }
     SelectObject(frame.dc, GetStockObject(SYSTEM_FONT));
 }
