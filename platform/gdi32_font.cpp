@@ -1,5 +1,6 @@
-// gdi32's text: fonts found through fontconfig, glyphs from FreeType,
-// antialiased and blended into the surface the way Wine's gdi32 does.
+// gdi32's text: glyphs from FreeType, antialiased and blended into the
+// surface the way Wine's gdi32 does. Which file holds a face is FindFontFile's
+// to say (fontconfig on the desktop, a fixed table in the browser).
 //
 // A face name is matched against the installed fonts' family names, ignoring
 // case; any other name, "roman" included, gets the default face, fontconfig's
@@ -13,7 +14,6 @@
 // by w over the font's own average width at that em (both whole pixels), and
 // each advance is the hinted one stretched and rounded up. Bytes are
 // Windows-1252 characters.
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -83,62 +83,8 @@ FT_Library Library() {
     return library;
 }
 
-bool FontconfigReady() {
-    static bool ready = [] {
-        if (FcInit() != FcTrue) return false;
-        // We keep no fontconfig object past a lookup, so its configuration can go at exit.
-        std::atexit([] { FcFini(); });
-        return true;
-    }();
-    return ready;
-}
-
 // The face that stands in for a name no installed font has.
 const char kDefaultFace[] = "sans-serif";
-
-struct Match {
-    std::string file;
-    int index = 0;
-    std::string family;  // the family name asked for, as the font spells it, or its first one
-    bool exact = false;  // one of the font's family names is the one asked for
-};
-
-bool FindFont(const std::string& family, int weight, Match* out) {
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return false;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
-    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    FcPattern* found = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!found) return false;
-    bool ok = false;
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) {
-        out->file = reinterpret_cast<const char*>(file);
-        int index = 0;
-        if (FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch) out->index = index;
-        FcChar8* name = nullptr;
-        out->family.clear();
-        out->exact = false;
-        const std::string wanted = Lower(family);
-        for (int i = 0; FcPatternGetString(found, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-            const char* spelled = reinterpret_cast<const char*>(name);
-            if (i == 0) out->family = spelled;
-            if (!out->exact && Lower(spelled) == wanted) {
-                out->family = spelled;
-                out->exact = true;
-            }
-        }
-        ok = true;
-    }
-    FcPatternDestroy(found);
-    return ok;
-}
 
 // x * numerator / denominator rounded to the nearest whole number (halves up), for x, numerator >= 0.
 inline int Scale(int64_t x, int64_t numerator, int64_t denominator) {
@@ -148,10 +94,10 @@ inline int Scale(int64_t x, int64_t numerator, int64_t denominator) {
 void Load(GdiFont& font) {
     if (font.loaded) return;
     font.loaded = true;
-    if (!Library() || !FontconfigReady()) return;
-    Match match;
-    bool found = !font.face.empty() && FindFont(font.face, font.weight, &match) && match.exact;
-    if (!found && !FindFont(kDefaultFace, font.weight, &match)) return;
+    if (!Library()) return;
+    FontFile match;
+    bool found = !font.face.empty() && FindFontFile(font.face, font.weight, &match) && match.exact;
+    if (!found && !FindFontFile(kDefaultFace, font.weight, &match)) return;
     if (FT_New_Face(Library(), match.file.c_str(), match.index, &font.ft) != 0) {
         font.ft = nullptr;
         return;

@@ -1,4 +1,4 @@
-// gdi32's text: fonts found through fontconfig and drawn with FreeType. gdi32
+// gdi32's text: fonts found by FindFontFile and drawn with FreeType. gdi32
 // owns the handles and device contexts; this module knows only fonts and the
 // pixels it is given. Text is Windows-1252 bytes.
 #pragma once
@@ -27,5 +27,18 @@ int64_t TextRunWidth(GdiFont& font, const unsigned char* text, int count);
 // run's cell starting at (x, y); true if any pixel was written.
 bool DrawTextRun(GdiFont& font, host::Pixels& surface, int x, int y, const unsigned char* text, int count,
                  uint32_t ink);
+
+// The installed file that draws a family at a weight (FW_*): fontconfig's
+// answer on the desktop (gdi32_fontconfig.cpp), a fixed table in the browser
+// (gdi32_font_web.cpp). `exact`: one of the font's family names is the one
+// asked for; otherwise it is the closest stand-in there is. False if no font
+// can be had.
+struct FontFile {
+    std::string file;
+    int index = 0;       // the face within the file
+    std::string family;  // the family name asked for, as the font spells it, or its first one
+    bool exact = false;
+};
+bool FindFontFile(const std::string& family, int weight, FontFile* out);
 
 }  // namespace platform

@@ -1,0 +1,62 @@
+// Where a face is installed, asked of fontconfig.
+#include <fontconfig/fontconfig.h>
+
+#include <cstdlib>
+
+#include "gdi32_font.h"
+
+namespace platform {
+
+namespace {
+
+bool FontconfigReady() {
+    static bool ready = [] {
+        if (FcInit() != FcTrue) return false;
+        // We keep no fontconfig object past a lookup, so its configuration can go at exit.
+        std::atexit([] { FcFini(); });
+        return true;
+    }();
+    return ready;
+}
+
+}  // namespace
+
+bool FindFontFile(const std::string& family, int weight, FontFile* out) {
+    if (!FontconfigReady()) return false;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return false;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* found = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!found) return false;
+    bool ok = false;
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) {
+        out->file = reinterpret_cast<const char*>(file);
+        int index = 0;
+        if (FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch) out->index = index;
+        FcChar8* name = nullptr;
+        out->family.clear();
+        out->exact = false;
+        const std::string wanted = Lower(family);
+        for (int i = 0; FcPatternGetString(found, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+            const char* spelled = reinterpret_cast<const char*>(name);
+            if (i == 0) out->family = spelled;
+            if (!out->exact && Lower(spelled) == wanted) {
+                out->family = spelled;
+                out->exact = true;
+            }
+        }
+        ok = true;
+    }
+    FcPatternDestroy(found);
+    return ok;
+}
+
+}  // namespace platform
