@@ -1,0 +1,164 @@
+// The browser host: every top-level window a canvas on the page, the page's
+// mouse and keys, Web Audio for sound, and the program's entry. What touches
+// the page is in host_web.js; this half keeps the program's side.
+//
+// The program's loop blocks as it does on the desktop. Built with ASYNCIFY,
+// a wait hands the browser its turn and comes back when the time is up (Sleep)
+// or input arrives (WaitEvent); a loop that never waits (a button held down
+// skips the game's pause) is given a short turn now and then by PollEvent, so
+// the page keeps drawing and the release can come in.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+#include "internal.h"
+
+extern "C" {
+int vorlani_web_open();
+void vorlani_web_screen_size(int* width, int* height);
+int vorlani_web_create_window(const char* caption, int width, int height);
+void vorlani_web_show_window(int window, int show);
+void vorlani_web_destroy_window(int window);
+void vorlani_web_present(int window, const uint32_t* rgba, int width, int height);
+int vorlani_web_poll(int* event);
+int vorlani_web_turn_due();
+void vorlani_web_yield();
+void vorlani_web_wait(uint32_t milliseconds, int untilInput);
+int vorlani_web_key_down(int virtualKey);
+uint32_t vorlani_web_milliseconds();
+void vorlani_web_play(const int16_t* samples, uint32_t count);
+void vorlani_web_exit(uint32_t code, int frames);
+}
+
+namespace {
+
+struct HostWindow {
+    int width = 0, height = 0;
+    std::vector<uint32_t> shown;  // the client pixels on the canvas, as the program gave them
+    std::vector<uint32_t> rgba;   // the same as the canvas takes them
+};
+
+struct Web {
+    std::unordered_map<int, HostWindow> windows;
+    int frames = 0;
+};
+
+Web& W() {
+    static Web web;
+    return web;
+}
+
+// 0x00RRGGBB to the canvas's bytes R, G, B, A in memory order.
+inline uint32_t CanvasPixel(uint32_t p) { return 0xFF000000u | (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF); }
+
+}  // namespace
+
+namespace host {
+
+bool Open(std::string* error) {
+    if (vorlani_web_open()) return true;
+    if (error) *error = "the page has no room for the game";
+    return false;
+}
+
+void ScreenSize(int* width, int* height) { vorlani_web_screen_size(width, height); }
+
+// The page places the canvas itself, so the position is not used.
+int CreateWindow(const char* caption, int, int, int clientW, int clientH) {
+    int width = clientW > 0 ? clientW : 1, height = clientH > 0 ? clientH : 1;
+    int id = vorlani_web_create_window(caption ? caption : "", width, height);
+    if (id) W().windows[id] = HostWindow{width, height, {}, {}};
+    return id;
+}
+
+void ShowWindow(int window, bool show) {
+    if (W().windows.count(window)) vorlani_web_show_window(window, show ? 1 : 0);
+}
+
+void DestroyWindow(int window) {
+    if (W().windows.erase(window)) vorlani_web_destroy_window(window);
+}
+
+// A frame that shows what the canvas shows already is not sent again: the
+// game presents about a hundred a second, most of them the same.
+void Present(int window, const Pixels& client) {
+    auto it = W().windows.find(window);
+    if (it == W().windows.end()) return;
+    HostWindow& w = it->second;
+    int width = std::min(w.width, client.width);
+    int rows = client.width > 0 ? static_cast<int>(client.data.size() / static_cast<size_t>(client.width)) : 0;
+    int height = std::min({w.height, client.height, rows});
+    if (width <= 0 || height <= 0) return;
+    const size_t count = static_cast<size_t>(width) * height;
+    bool same = w.shown.size() == count;
+    if (width == client.width) {
+        same = same && std::memcmp(w.shown.data(), client.data.data(), count * 4) == 0;
+        if (!same) w.shown.assign(client.data.begin(), client.data.begin() + static_cast<ptrdiff_t>(count));
+    } else {
+        for (int y = 0; same && y < height; ++y)
+            same = std::memcmp(w.shown.data() + static_cast<size_t>(y) * width,
+                               client.data.data() + static_cast<size_t>(y) * client.width,
+                               static_cast<size_t>(width) * 4) == 0;
+        if (!same) {
+            w.shown.resize(count);
+            for (int y = 0; y < height; ++y)
+                std::memcpy(w.shown.data() + static_cast<size_t>(y) * width,
+                            client.data.data() + static_cast<size_t>(y) * client.width, static_cast<size_t>(width) * 4);
+        }
+    }
+    ++W().frames;
+    if (same) return;
+    w.rgba.resize(count);
+    for (size_t i = 0; i < count; ++i) w.rgba[i] = CanvasPixel(w.shown[i]);
+    vorlani_web_present(window, w.rgba.data(), width, height);
+}
+
+bool PollEvent(Event* event) {
+    if (vorlani_web_turn_due()) vorlani_web_yield();
+    int e[6];
+    if (!vorlani_web_poll(e)) return false;
+    *event = Event{static_cast<EventKind>(e[0]), e[1], e[2], e[3], e[4], e[5]};
+    return true;
+}
+
+void WaitEvent(uint32_t timeoutMs) { vorlani_web_wait(timeoutMs, 1); }
+
+void Wake() {}  // one thread: whatever the program queued is seen before it waits
+
+void OnReset(void (*)()) {}  // a page's machine is never replaced
+
+bool KeyDown(int virtualKey) { return vorlani_web_key_down(virtualKey) != 0; }
+
+uint32_t Milliseconds() { return vorlani_web_milliseconds(); }
+
+void Sleep(uint32_t milliseconds) { vorlani_web_wait(milliseconds, 0); }
+
+void PlaySound(const char*, uint32_t, std::shared_ptr<const Sound> sound) {
+    if (!sound || sound->samples.empty()) {
+        vorlani_web_play(nullptr, 0);
+        return;
+    }
+    vorlani_web_play(sound->samples.data(), static_cast<uint32_t>(sound->samples.size()));
+}
+
+void Exit(unsigned code) {
+    std::fflush(nullptr);
+    vorlani_web_exit(code, W().frames);
+    emscripten_force_exit(static_cast<int>(code));  // unwinds the program's stack; never returns
+    for (;;) vorlani_web_wait(1u << 30, 0);
+}
+
+}  // namespace host
+
+int main() {
+    std::string error;
+    if (!host::Open(&error)) {
+        std::fprintf(stderr, "vorlani: %s\n", error.c_str());
+        return 1;
+    }
+    host::Exit(
+        static_cast<unsigned>(WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWDEFAULT)));
+}
