@@ -1,0 +1,326 @@
+#!/usr/bin/env python3
+"""Plays the browser edition in headless Chromium and checks what it shows.
+
+    browser_test.py [--site build/web]
+
+The site is served on a free port of 127.0.0.1. The board is read off
+screenshots of the canvas by matching each 64x64 cell against the tile
+picture; input goes in as the browser's own mouse events. What the page hands
+the canvas and Web Audio is watched by a script that runs before the page's
+own. Exits non-zero with a message on the first thing that is wrong.
+"""
+
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+import time
+import wave
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+sys.path.insert(0, os.path.join(ROOT, "web"))
+import devtools  # noqa: E402
+import e2e  # noqa: E402  (the tile picture, board reading and rules of the desktop tests)
+import serve  # noqa: E402
+from e2e import BLUE, COUNTER_ROWS, TILE, Failure, board_text, check_deal, neighbours  # noqa: E402
+
+CLIENT_W, CLIENT_H = 192, 243
+FIRST_FRAME_TIMEOUT = 20.0
+CHANGE_TIMEOUT = 3.0
+
+# Runs before the page's scripts: notes the first picture put on a canvas,
+# every AudioContext made, and the samples of every sound given to Web Audio.
+WATCH = r"""
+(() => {
+  const watch = window.__vorlaniWatch = {firstFrame: null, audioContexts: 0, sounds: []};
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function () {
+    if (watch.firstFrame === null) watch.firstFrame = performance.now();
+    return put.apply(this, arguments);
+  };
+  const copy = AudioBuffer.prototype.copyToChannel;
+  AudioBuffer.prototype.copyToChannel = function (data, channel) {
+    watch.sounds.push({channel: channel, rate: this.sampleRate, samples: Array.from(data, v => Math.round(v * 32768))});
+    return copy.apply(this, arguments);
+  };
+  const Context = window.AudioContext;
+  window.AudioContext = class extends Context {
+    constructor(...args) { super(...args); watch.audioContexts += 1; }
+  };
+})();
+"""
+
+
+def log(msg):
+    print(msg, flush=True)
+
+
+class Game:
+    """The page in one tab: where its canvas is and what it shows."""
+
+    def __init__(self, page):
+        self.page = page
+        self.rect = None
+        self.scale = None
+
+    def locate(self):
+        info = self.page.evaluate("""(() => {
+            const c = [...document.querySelectorAll('canvas')];
+            if (c.length !== 1) return {count: c.length};
+            const r = c[0].getBoundingClientRect();
+            return {count: 1, width: c[0].width, height: c[0].height,
+                    x: r.left, y: r.top, w: r.width, h: r.height, ratio: devicePixelRatio};
+        })()""")
+        if info["count"] != 1:
+            raise Failure(f"the page shows {info['count']} canvases; expected one")
+        if (info["width"], info["height"]) != (CLIENT_W, CLIENT_H):
+            raise Failure(f"the canvas is {info['width']}x{info['height']}; the client area is {CLIENT_W}x{CLIENT_H}")
+        scale = info["w"] / CLIENT_W * info["ratio"]
+        if scale != int(scale) or info["h"] / CLIENT_H * info["ratio"] != scale or scale < 1:
+            raise Failure(f"the canvas is shown {info['w']}x{info['h']}: not the client area enlarged by a whole factor")
+        if info["x"] != int(info["x"]) or info["y"] != int(info["y"]):
+            raise Failure(f"the canvas starts at ({info['x']}, {info['y']}), between pixels")
+        self.rect = (int(info["x"]), int(info["y"]))
+        self.scale = int(scale)
+        return self.scale
+
+    def grab(self):
+        """The client area's pixels as RGB rows, read off a screenshot. Each
+        client pixel must be a k-by-k square of one colour."""
+        k = self.scale
+        rows = devtools.decode_png(self.page.screenshot(self.rect[0], self.rect[1], CLIENT_W * k, CLIENT_H * k))
+        if len(rows) != CLIENT_H * k or len(rows[0]) != CLIENT_W * k * 3:
+            raise Failure(f"a screenshot of the canvas came out {len(rows[0]) // 3}x{len(rows)}")
+        client = []
+        for y in range(CLIENT_H):
+            block = rows[y * k:(y + 1) * k]
+            line = bytearray(CLIENT_W * 3)
+            for x in range(CLIENT_W):
+                pixel = block[0][x * k * 3:x * k * 3 + 3]
+                if any(row[x * k * 3:(x + 1) * k * 3] != pixel * k for row in block):
+                    raise Failure(f"client pixel ({x}, {y}) is not one sharp {k}x{k} square on screen")
+                line[x * 3:x * 3 + 3] = pixel
+            client.append(bytes(line))
+        return client
+
+    def wait_stable(self, timeout=CHANGE_TIMEOUT):
+        last = self.grab()
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            now = self.grab()
+            if now == last:
+                return now
+            last = now
+        raise Failure("the canvas kept changing with no input")
+
+    def wait_for(self, test, what, timeout=CHANGE_TIMEOUT):
+        deadline = time.monotonic() + timeout
+        while True:
+            client = self.grab()
+            if test(client):
+                return client
+            if time.monotonic() > deadline:
+                raise Failure(f"timed out after {timeout:.0f} s waiting for {what}")
+            time.sleep(0.03)
+
+    def page_point(self, x, y):
+        """The page position of client pixel (x, y)'s centre."""
+        k = self.scale
+        return self.rect[0] + x * k + k / 2, self.rect[1] + y * k + k / 2
+
+    def press_client(self, x, y):
+        self.page.press(*self.page_point(x, y))
+
+    def press_cell(self, cell):
+        r, c = divmod(cell, 3)
+        self.press_client(c * TILE + TILE // 2, r * TILE + TILE // 2)
+
+    def watch(self, what):
+        return self.page.evaluate(f"window.__vorlaniWatch.{what}")
+
+
+def counter(client):
+    return [client[y] for y in COUNTER_ROWS]
+
+
+def wav_samples(path):
+    with wave.open(path) as w:
+        if w.getsampwidth() != 2:
+            raise Failure(f"{path}: expected 16-bit samples")
+        raw = w.readframes(w.getnframes())
+        channels = w.getnchannels()
+    values = [int.from_bytes(raw[i:i + 2], "little", signed=True) for i in range(0, len(raw), 2)]
+    return [values[c::channels] for c in range(channels)]
+
+
+def check_sound(sounds, path):
+    """The last sound given to Web Audio is the file's, as stereo at 44100 Hz."""
+    if len(sounds) < 2:
+        raise Failure(f"{os.path.basename(path)} was not handed to Web Audio ({len(sounds)} channels given)")
+    left, right = sounds[-2], sounds[-1]
+    want = wav_samples(path)
+    if (left["channel"], right["channel"]) != (0, 1) or left["rate"] != 44100:
+        raise Failure(f"the sound went to channels {left['channel']}, {right['channel']} at {left['rate']} Hz")
+    for got, channel in ((left["samples"], want[0]), (right["samples"], want[-1])):
+        if len(got) != len(channel):
+            raise Failure(f"Web Audio got {len(got)} samples a channel; {os.path.basename(path)} holds {len(channel)}")
+        # The decoder's 16-bit to float and back may move a sample by one step.
+        worst = max(abs(a - b) for a, b in zip(got, channel))
+        if worst > 1:
+            raise Failure(f"the samples Web Audio got differ from {os.path.basename(path)}'s by up to {worst}")
+
+
+def open_game(browser, url):
+    page = browser.new_page(WATCH)
+    started = time.monotonic()
+    page.navigate(url)
+    page.wait_for("window.__vorlaniWatch.firstFrame !== null", FIRST_FRAME_TIMEOUT,
+                  "the first frame on the canvas")
+    log(f"  first frame {page.evaluate('window.__vorlaniWatch.firstFrame'):.0f} ms after the page began to load "
+        f"({time.monotonic() - started:.2f} s here)")
+    game = Game(page)
+    scale = game.locate()
+    log(f"  the canvas stands at {game.rect}, enlarged {scale} times")
+    return page, game
+
+
+def check_problems(page, allowed=()):
+    problems = [p for p in page.problems() if not any(a in p[1] for a in allowed)]
+    if problems:
+        raise Failure("the console shows: " + "; ".join(f"{k}: {t}" for k, t in problems))
+
+
+def play(browser, url, cells):
+    page, game = open_game(browser, url)
+    if page.evaluate("document.title") != "Vorlani":
+        raise Failure(f"the page is titled {page.evaluate('document.title')!r}")
+    first = game.wait_stable()
+    board = cells.read_board(first)
+    log(f"  first deal: {board_text(board)}")
+    check_deal(board, "first frame")
+    counter0 = counter(first)
+    if game.watch("audioContexts") != 0:
+        raise Failure("sound was set up before the first press")
+
+    # A tile away from the blank stays, and so does everything else.
+    blank = board.index(0)
+    stuck = next(i for i in range(9) if i != blank and i not in neighbours(blank))
+    log(f"  pressing tile {board[stuck]} in cell {stuck}, away from the blank in cell {blank}")
+    game.press_cell(stuck)
+    time.sleep(0.4)
+    if game.wait_stable() != first:
+        raise Failure("pressing a tile that cannot move changed the picture")
+    if game.watch("audioContexts") != 1:
+        raise Failure("the first press did not set up the sound")
+
+    # A tile next to the blank slides in, the counter moves, the click sounds.
+    mover = neighbours(blank)[0]
+    log(f"  pressing tile {board[mover]} in cell {mover}, next to the blank")
+    game.press_cell(mover)
+    expected = list(board)
+    expected[blank], expected[mover] = board[mover], 0
+    game.wait_for(lambda c: c[:3 * TILE] != first[:3 * TILE], "the board to change after pressing a movable tile")
+    moved = game.wait_stable()
+    board = cells.read_board(moved)
+    log(f"  after the move: {board_text(board)}")
+    if board != expected:
+        raise Failure(f"expected {board_text(expected)} after the move, read {board_text(board)}")
+    if counter(moved) == counter0:
+        raise Failure("the counter line looks as it did at 0 moves after a tile moved")
+    check_sound(game.watch("sounds"), os.path.join(ROOT, "media", "clic.wav"))
+
+    # A press anywhere on the page is a press of the button, at the last place
+    # the pointer was seen inside the window: point at a movable tile, leave the
+    # canvas, press outside.
+    blank = board.index(0)
+    mover = neighbours(blank)[0]
+    r, c = divmod(mover, 3)
+    x, y = game.page_point(c * TILE + TILE // 2, r * TILE + TILE // 2)
+    page.mouse("mouseMoved", x, y)
+    time.sleep(0.1)
+    outside = (game.rect[0] / 2, y)
+    log(f"  pointing at tile {board[mover]}, then pressing outside the canvas at {outside}")
+    page.press(*outside)
+    expected = list(board)
+    expected[blank], expected[mover] = board[mover], 0
+    game.wait_for(lambda c: c[:3 * TILE] != moved[:3 * TILE], "the board to change after a press outside the canvas")
+    board = cells.read_board(game.wait_stable())
+    if board != expected:
+        raise Failure(f"expected {board_text(expected)} after the press outside, read {board_text(board)}")
+
+    # NEW deals again and the counter goes back to 0.
+    log("  pressing NEW")
+    game.press_client(90, 206)
+    game.wait_for(lambda c: counter(c) == counter0, "the counter line to show 0 again after NEW")
+    fresh = game.wait_stable()
+    new_board = cells.read_board(fresh)
+    log(f"  new deal: {board_text(new_board)}")
+    check_deal(new_board, "after NEW")
+    check_problems(page)
+    page.close()
+    return board_text(cells.read_board(first))
+
+
+def reload_deals_anew(browser, url, cells, before):
+    page, game = open_game(browser, url)
+    again = board_text(cells.read_board(game.wait_stable()))
+    log(f"  a second load deals {again}")
+    if again == before:
+        raise Failure("a second load dealt the same game as the first")
+    check_problems(page)
+    page.close()
+
+
+def run_without_picture(browser, site):
+    copy = tempfile.mkdtemp(prefix="vorlani-site-")
+    try:
+        shutil.copytree(site, copy, dirs_exist_ok=True)
+        os.remove(os.path.join(copy, "media", "number.bmp"))
+        with serve.Server(copy) as server:
+            page = browser.new_page(WATCH)
+            page.navigate(server.url)
+            text = page.wait_for("(() => { const m = document.getElementById('message');"
+                                 " return !m.hidden && m.textContent; })()", FIRST_FRAME_TIMEOUT,
+                                 "a message on the page")
+            log(f"  without media/number.bmp the page says: {text}")
+            if "\n" in text or "media/number.bmp" not in text:
+                raise Failure(f"the message is not one line naming media/number.bmp: {text!r}")
+            if page.evaluate("document.querySelectorAll('canvas').length") != 0:
+                raise Failure("a canvas is still on the page")
+            if page.evaluate("window.__vorlaniWatch.firstFrame") is not None:
+                raise Failure("a frame was drawn without the tile picture")
+            check_problems(page, allowed=("number.bmp", "404"))
+            page.close()
+    finally:
+        shutil.rmtree(copy, ignore_errors=True)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--site", default=os.path.join(ROOT, "build", "web"))
+    args = ap.parse_args()
+    if not os.path.isfile(os.path.join(args.site, "index.html")):
+        print(f"FAIL: no site at {args.site} (scripts/web builds it)", file=sys.stderr)
+        return 1
+    cells = e2e.Cells(e2e.load_bmp(os.path.join(ROOT, "media", "number.bmp")))
+    try:
+        with serve.Server(args.site) as server, devtools.Chromium() as browser:
+            log(f"the page at {server.url}")
+            first = play(browser, server.url, cells)
+            reload_deals_anew(browser, server.url, cells, first)
+            log("the page without its tile picture")
+            run_without_picture(browser, args.site)
+    except (Failure, devtools.DevToolsError) as e:
+        print(f"FAIL: {e}", file=sys.stderr, flush=True)
+        return 1
+    log("PASS")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
