@@ -21,12 +21,14 @@ import wave
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+sys.path.insert(0, ROOT)
 sys.path.insert(0, os.path.join(ROOT, "web"))
 import devtools  # noqa: E402
-import e2e  # noqa: E402  (the tile picture, board reading and rules of the desktop tests)
 import serve  # noqa: E402
-from e2e import BLUE, COUNTER_ROWS, TILE, Failure, board_text, check_deal, neighbours  # noqa: E402
+from harness import MEDIA  # noqa: E402
+# The tile picture, the board read off a screenshot and the rules, as the desktop play-through has them.
+from harness.playthrough import (COUNTER_ROWS, TILE, Cells, Failure, board_text, check_deal,  # noqa: E402
+                                 load_bmp, neighbours)
 
 CLIENT_W, CLIENT_H = 192, 243
 FIRST_FRAME_TIMEOUT = 20.0
@@ -232,7 +234,7 @@ def play(browser, url, cells):
         raise Failure(f"expected {board_text(expected)} after the move, read {board_text(board)}")
     if counter(moved) == counter0:
         raise Failure("the counter line looks as it did at 0 moves after a tile moved")
-    check_sound(game.watch("sounds"), os.path.join(ROOT, "media", "clic.wav"))
+    check_sound(game.watch("sounds"), os.path.join(MEDIA, "clic.wav"))
 
     # A press anywhere on the page is a press of the button, at the last place
     # the pointer was seen inside the window: point at a movable tile, leave the
@@ -307,7 +309,7 @@ def main():
     if not os.path.isfile(os.path.join(args.site, "index.html")):
         print(f"FAIL: no site at {args.site} (scripts/web builds it)", file=sys.stderr)
         return 1
-    cells = e2e.Cells(e2e.load_bmp(os.path.join(ROOT, "media", "number.bmp")))
+    cells = Cells(load_bmp(os.path.join(MEDIA, "number.bmp")))
     try:
         with serve.Server(args.site) as server, devtools.Chromium() as browser:
             log(f"the page at {server.url}")
