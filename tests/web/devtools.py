@@ -236,15 +236,18 @@ class Page:
         data = self.send("Page.captureScreenshot", {"format": "png", "clip": clip})["data"]
         return base64.b64decode(data)
 
-    def mouse(self, kind, x, y, button="left", buttons=0):
+    def mouse(self, kind, x, y, button="none", buttons=0):
+        """One mouse event as the browser gets it from the system. `buttons`
+        are the buttons held during or after it (1 left, 2 right, 4 middle)."""
         self.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": button,
                                                "buttons": buttons, "clickCount": 1})
 
     def press(self, x, y, hold=0.1):
+        """Moves to (x, y) and presses the left button there for `hold` seconds."""
         self.mouse("mouseMoved", x, y)
-        self.mouse("mousePressed", x, y, buttons=1)
+        self.mouse("mousePressed", x, y, "left", 1)
         time.sleep(hold)
-        self.mouse("mouseReleased", x, y)
+        self.mouse("mouseReleased", x, y, "left", 0)
 
     def close(self):
         self.browser.send("Target.closeTarget", {"targetId": self.target})
