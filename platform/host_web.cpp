@@ -60,7 +60,7 @@ namespace host {
 
 bool Open(std::string* error) {
     if (vorlani_web_open()) return true;
-    if (error) *error = "the page has no room for the game";
+    if (error) *error = "there is no page to show the game on";
     return false;
 }
 

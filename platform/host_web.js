@@ -40,6 +40,7 @@ mergeInto(LibraryManager.library, {
       });
       window.addEventListener('keydown', VorlaniWeb.onKey, true);
       window.addEventListener('keyup', VorlaniWeb.onKey, true);
+      window.addEventListener('blur', VorlaniWeb.releaseAll);
       // Browsers let sound start only from a press or a key.
       ['pointerdown', 'pointerup', 'keydown', 'touchend'].forEach(function(type) {
         window.addEventListener(type, VorlaniWeb.unlockAudio, true);
@@ -91,6 +92,24 @@ mergeInto(LibraryManager.library, {
         VorlaniWeb.held ^= b[2];
         VorlaniWeb.queue([down ? VorlaniWeb.BUTTON_DOWN : VorlaniWeb.BUTTON_UP, id, p[0], p[1], b[1], VorlaniWeb.held]);
       });
+    },
+
+    // The page can't see a release once it has lost the focus (a button let go
+    // in another window after switching to it): what it thought held goes up
+    // then, or the game would spin as if the button were never released.
+    releaseAll: function() {
+      var id = VorlaniWeb.pointer ? VorlaniWeb.pointer[0] : 0;
+      var x = VorlaniWeb.pointer ? VorlaniWeb.pointer[1] : -1, y = VorlaniWeb.pointer ? VorlaniWeb.pointer[2] : -1;
+      VorlaniWeb.BUTTONS.forEach(function(b) {
+        if (!(VorlaniWeb.held & b[2])) return;
+        VorlaniWeb.held ^= b[2];
+        VorlaniWeb.queue([VorlaniWeb.BUTTON_UP, id, x, y, b[1], VorlaniWeb.held]);
+      });
+      for (var vk in VorlaniWeb.keys) {
+        if (!VorlaniWeb.keys[vk]) continue;
+        VorlaniWeb.keys[vk] = false;
+        VorlaniWeb.queue([VorlaniWeb.KEY_UP, id, 0, 0, +vk, 0]);
+      }
     },
 
     virtualKey: function(code) {
