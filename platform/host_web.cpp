@@ -92,22 +92,15 @@ void Present(int window, const Pixels& client) {
     int rows = client.width > 0 ? static_cast<int>(client.data.size() / static_cast<size_t>(client.width)) : 0;
     int height = std::min({w.height, client.height, rows});
     if (width <= 0 || height <= 0) return;
-    const size_t count = static_cast<size_t>(width) * height;
+    const size_t count = static_cast<size_t>(width) * height, rowBytes = static_cast<size_t>(width) * 4;
+    auto source = [&](int y) { return client.data.data() + static_cast<size_t>(y) * client.width; };
     bool same = w.shown.size() == count;
-    if (width == client.width) {
-        same = same && std::memcmp(w.shown.data(), client.data.data(), count * 4) == 0;
-        if (!same) w.shown.assign(client.data.begin(), client.data.begin() + static_cast<ptrdiff_t>(count));
-    } else {
-        for (int y = 0; same && y < height; ++y)
-            same = std::memcmp(w.shown.data() + static_cast<size_t>(y) * width,
-                               client.data.data() + static_cast<size_t>(y) * client.width,
-                               static_cast<size_t>(width) * 4) == 0;
-        if (!same) {
-            w.shown.resize(count);
-            for (int y = 0; y < height; ++y)
-                std::memcpy(w.shown.data() + static_cast<size_t>(y) * width,
-                            client.data.data() + static_cast<size_t>(y) * client.width, static_cast<size_t>(width) * 4);
-        }
+    for (int y = 0; same && y < height; ++y)
+        same = std::memcmp(w.shown.data() + static_cast<size_t>(y) * width, source(y), rowBytes) == 0;
+    if (!same) {
+        w.shown.resize(count);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(w.shown.data() + static_cast<size_t>(y) * width, source(y), rowBytes);
     }
     ++W().frames;
     if (same) return;
