@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Plays the browser edition in headless Chromium and checks what it shows.
 
-    browser_test.py [--site build/web]
+    browser_test.py [--site build/web | --zip Vorlani-<version>-web.zip]
 
-The site is served on a free port of 127.0.0.1. The board is read off
+The site (or the zip's, unpacked) is served on a free port of 127.0.0.1. The board is read off
 screenshots of the canvas by matching each 64x64 cell against the tile
 picture; input goes in as the browser's own mouse events. What the page hands
 the canvas and Web Audio is watched by a script that runs before the page's
@@ -17,6 +17,7 @@ import sys
 import tempfile
 import time
 import wave
+import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -304,22 +305,34 @@ def run_without_picture(browser, site):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("--site", default=os.path.join(ROOT, "build", "web"))
+    where = ap.add_mutually_exclusive_group()
+    where.add_argument("--site", default=os.path.join(ROOT, "build", "web"))
+    where.add_argument("--zip", help="the site's zip for players, played as it unpacks")
     args = ap.parse_args()
-    if not os.path.isfile(os.path.join(args.site, "index.html")):
-        print(f"FAIL: no site at {args.site} (scripts/web builds it)", file=sys.stderr)
-        return 1
-    cells = Cells(load_bmp(os.path.join(MEDIA, "number.bmp")))
+    unpacked = None
     try:
-        with serve.Server(args.site) as server, devtools.Chromium() as browser:
-            log(f"the page at {server.url}")
+        site = args.site
+        if args.zip:
+            unpacked = tempfile.mkdtemp(prefix="vorlani-zip-")
+            with zipfile.ZipFile(args.zip) as z:
+                z.extractall(unpacked)
+            tops = os.listdir(unpacked)
+            site = os.path.join(unpacked, tops[0]) if len(tops) == 1 else unpacked
+        if not os.path.isfile(os.path.join(site, "index.html")):
+            raise Failure(f"no index.html in {args.zip or site} (scripts/web builds the site and its zip)")
+        cells = Cells(load_bmp(os.path.join(MEDIA, "number.bmp")))
+        with serve.Server(site) as server, devtools.Chromium() as browser:
+            log(f"the page at {server.url}, from {args.zip or site}")
             first = play(browser, server.url, cells)
             reload_deals_anew(browser, server.url, cells, first)
             log("the page without its tile picture")
-            run_without_picture(browser, args.site)
+            run_without_picture(browser, site)
     except (Failure, devtools.DevToolsError) as e:
         print(f"FAIL: {e}", file=sys.stderr, flush=True)
         return 1
+    finally:
+        if unpacked:
+            shutil.rmtree(unpacked, ignore_errors=True)
     log("PASS")
     return 0
 
