@@ -26,7 +26,7 @@ sys.path.insert(0, ROOT)
 sys.path.insert(0, os.path.join(ROOT, "web"))
 import devtools  # noqa: E402
 import serve  # noqa: E402
-from harness import MEDIA  # noqa: E402
+from harness import MEDIA, text_golden  # noqa: E402
 # The tile picture, the board read off a screenshot and the rules, as the desktop play-through has them.
 from harness.playthrough import (COUNTER_ROWS, TILE, Cells, Failure, board_text, check_deal,  # noqa: E402
                                  load_bmp, neighbours)
@@ -206,6 +206,12 @@ def play(browser, url, cells):
     board = cells.read_board(first)
     log(f"  first deal: {board_text(board)}")
     check_deal(board, "first frame")
+    # The label and the counter line as the desktop programs draw them, pixel for pixel.
+    differing, compared, largest, places = text_golden.compare(first)
+    log(f"  the label and the counter line: {differing} of {compared} pixels differ from the golden picture")
+    if differing:
+        raise Failure("the label and the counter line are not drawn as in tests/golden/text_lines.txt "
+                      f"(largest channel difference {largest}): " + "; ".join(places))
     counter0 = counter(first)
     if game.watch("audioContexts") != 0:
         raise Failure("sound was set up before the first press")
