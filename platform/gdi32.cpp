@@ -316,6 +316,16 @@ HBITMAP CreateBitmapFromPixels(const host::Pixels& pixels) {
 
 size_t LiveGdiObjects() { return T().live; }
 
+namespace {
+CallListener callListener = nullptr;
+}  // namespace
+
+void ListenToCalls(CallListener listener) { callListener = listener; }
+
+void ReportCall(const char* call, const void* handle, const char* text, int count) {
+    if (callListener) callListener(call, handle, text, count);
+}
+
 }  // namespace platform
 
 using namespace platform;
@@ -339,6 +349,7 @@ HGDIOBJ GetStockObject(int index) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
+    ReportCall("DeleteObject", object);
     uint32_t index;
     Slot* s = Find(object, Kind::Free, &index);
     if (!s) return FALSE;
@@ -361,6 +372,7 @@ HDC CreateCompatibleDC(HDC like) {
 }
 
 BOOL DeleteDC(HDC handle) {
+    ReportCall("DeleteDC", handle);
     uint32_t index;
     Slot* s = Find(handle, Kind::Dc, &index);
     if (!s) return FALSE;
@@ -631,6 +643,7 @@ int GetTextFaceA(HDC handle, int size, LPSTR name) {
 }
 
 BOOL TextOutA(HDC handle, int x, int y, LPCSTR string, int count) {
+    ReportCall("TextOutA", handle, string, count);
     Dc* dc = FindDc(handle);
     GdiFont* font = dc ? T().slots[dc->font].font : nullptr;
     if (!font || count < 0 || (count > 0 && !string)) return FALSE;

@@ -18,4 +18,11 @@ HBITMAP CreateBitmapFromPixels(const host::Pixels& pixels);
 // Number of GDI objects alive in the handle table (stock objects excluded).
 size_t LiveGdiObjects();
 
+// Calls whose order a test may want to see: DeleteDC, DeleteObject and
+// DestroyWindow with their handle, TextOutA with its DC and counted text. Each
+// is reported as it is called. The headless host listens; no other host does.
+using CallListener = void (*)(const char* call, const void* handle, const char* text, int count);
+void ListenToCalls(CallListener listener);
+void ReportCall(const char* call, const void* handle, const char* text = nullptr, int count = 0);
+
 }  // namespace platform

@@ -35,6 +35,9 @@ struct Machine {
     std::vector<headless::SoundCall> sounds;
     std::function<void()> onPresent, onWait;
     bool woken = false;
+    bool failWindows = false;
+    bool recording = false;
+    std::vector<headless::Call> calls;
 };
 
 Machine& M() {
@@ -119,6 +122,7 @@ void ScreenSize(int* width, int* height) {
 
 int CreateWindow(const char* caption, int clientX, int clientY, int clientW, int clientH) {
     Machine& m = M();
+    if (m.failWindows) return 0;
     HostWindow w;
     w.info = headless::WindowInfo{caption ? caption : "", clientX, clientY, clientW, clientH, false, false};
     m.windows.push_back(std::move(w));
@@ -271,5 +275,18 @@ HDC CreateWindowDC(host::Pixels* client, void (*changed)(void* context), void* c
 void DestroyWindowDC(HDC dc) { platform::DestroyWindowDC(dc); }
 
 void WatchDecoderAllocations(size_t* largest) { host_sdl::WatchAllocations(largest); }
+
+void FailWindowCreation(bool on) { M().failWindows = on; }
+
+void RecordCalls(bool on) {
+    M().recording = on;
+    platform::ListenToCalls([](const char* call, const void* handle, const char* text, int count) {
+        Machine& m = M();
+        if (!m.recording) return;
+        m.calls.push_back(Call{call, handle, text && count > 0 ? std::string(text, count) : std::string()});
+    });
+}
+
+const std::vector<Call>& Calls() { return M().calls; }
 
 }  // namespace headless

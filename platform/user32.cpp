@@ -9,6 +9,7 @@
 // then the quit, then input, then WM_PAINT for a shown window whose update
 // region isn't empty. A paint message stays until the window is validated.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -346,6 +347,21 @@ void SubtractUpdate(Window& w, const RECT* rect) {
     if (u.left >= u.right || u.top >= u.bottom) w.hasUpdate = false;
 }
 
+// A window the platform can't make. A program that ends for want of it has
+// no way to tell the player why, so the platform says it on one line of
+// standard error. A window procedure refusing its own creation is the
+// program's choice and says nothing.
+HWND CannotCreate(LPCSTR windowName, const std::string& why) {
+    std::fprintf(stderr, "vorlani: cannot create the window \"%s\": %s\n", windowName ? windowName : "", why.c_str());
+    return nullptr;
+}
+
+std::string ClassName(LPCSTR name) {
+    if (!name) return "(none)";
+    if (IsAtom(name)) return "#" + std::to_string(reinterpret_cast<uintptr_t>(name));
+    return name;
+}
+
 // Predefined icons and cursors: handles that stand for them, never dereferenced.
 bool PredefinedIcon(uintptr_t id) { return id >= 32512 && id <= 32518; }
 bool PredefinedCursor(uintptr_t id) { return (id >= 32512 && id <= 32516) || (id >= 32640 && id <= 32651); }
@@ -372,8 +388,8 @@ WORD RegisterClassA(const WNDCLASSA* windowClass) {
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     WindowClass* c = FindClass(className);
-    if (!c) return nullptr;
-    if (parent && !Find(parent)) return nullptr;
+    if (!c) return CannotCreate(windowName, "no window class \"" + ClassName(className) + "\" is registered");
+    if (parent && !Find(parent)) return CannotCreate(windowName, "its parent is not a window");
     User32& u = U();
 
     // A top-level window always has a caption.
@@ -427,7 +443,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     Window* live = Find(handle);
     live->hostWindow =
         host::CreateWindow(caption.c_str(), live->clientX, live->clientY, live->client.width, live->client.height);
-    if (live->hostWindow) u.byHost[live->hostWindow] = value;
+    if (!live->hostWindow) {
+        abort();
+        return CannotCreate(windowName, "the display refused it");
+    }
+    u.byHost[live->hostWindow] = value;
     live->dc = platform::CreateWindowDC(&live->client, ClientChanged, reinterpret_cast<void*>(value));
 
     RECT calc = live->outer;
@@ -504,6 +524,7 @@ BOOL ShowWindow(HWND handle, int command) {
 }
 
 BOOL DestroyWindow(HWND handle) {
+    platform::ReportCall("DestroyWindow", handle);
     Window* w = Find(handle);
     if (!w || w->destroying) return FALSE;
     User32& u = U();

@@ -50,8 +50,8 @@ class Headless : public ::testing::Test {
         headless::Reset();
     }
 
-    // The game's window, shown; the log starts empty after it.
-    HWND Open() {
+    // The window class of these tests, registered once.
+    static const char* Class() {
         static WORD atom = [] {
             WNDCLASSA c = {};
             c.lpfnWndProc = Proc;
@@ -59,7 +59,12 @@ class Headless : public ::testing::Test {
             return RegisterClassA(&c);
         }();
         EXPECT_NE(atom, 0);
-        window = CreateWindowExA(0, "HeadlessTest", "Vorlani", WS_SYSMENU, 413, 250, 198, 268, nullptr, nullptr,
+        return "HeadlessTest";
+    }
+
+    // The game's window, shown; the log starts empty after it.
+    HWND Open() {
+        window = CreateWindowExA(0, Class(), "Vorlani", WS_SYSMENU, 413, 250, 198, 268, nullptr, nullptr,
                                  GetModuleHandleA(nullptr), nullptr);
         ShowWindow(window, SW_SHOW);
         log.clear();
@@ -248,6 +253,37 @@ TEST_F(Headless, TheCloseBoxDestroysTheWindowThroughTheDefaultProcedure) {
 
     headless::RequestClose();  // a close box of a window that is gone
     EXPECT_THROW(GetMessageA(&msg, nullptr, 0, 0), headless::WouldBlock);
+}
+
+// ---------------------------------------------------------------- windows that can't be made
+
+TEST_F(Headless, AWindowThePlatformCantMakeSaysWhyOnOneLine) {
+    struct Case {
+        const char* className;
+        HWND parent;
+        bool displayRefuses;
+        const char* said;
+    } cases[] = {
+        {"NoSuchClass", nullptr, false,
+         "vorlani: cannot create the window \"Vorlani\": no window class \"NoSuchClass\" is registered\n"},
+        {"HeadlessTest", reinterpret_cast<HWND>(uintptr_t(0x1234)), false,
+         "vorlani: cannot create the window \"Vorlani\": its parent is not a window\n"},
+        {"HeadlessTest", nullptr, true, "vorlani: cannot create the window \"Vorlani\": the display refused it\n"},
+    };
+    Class();
+    size_t live = headless::LiveGdiObjects();
+    for (const Case& c : cases) {
+        headless::FailWindowCreation(c.displayRefuses);
+        testing::internal::CaptureStderr();
+        HWND made = CreateWindowExA(0, c.className, "Vorlani", WS_SYSMENU, 413, 250, 198, 268, c.parent, nullptr,
+                                    GetModuleHandleA(nullptr), nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+        EXPECT_EQ(made, nullptr) << c.said;
+    }
+    EXPECT_TRUE(headless::Windows().empty());
+    EXPECT_EQ(headless::LiveGdiObjects(), live) << "no window DC left behind";
+    EXPECT_EQ(Sent(WM_CREATE), 0);
+    EXPECT_EQ(Sent(WM_NCCREATE), Sent(WM_NCDESTROY)) << "what began is ended";
 }
 
 // ---------------------------------------------------------------- the window's DC

@@ -38,7 +38,8 @@ struct WindowInfo {
 };
 
 // Back to a fresh machine: no host windows, no events, buttons up, the clock
-// where the real machine's stands, screen 1024 by 768, no sounds, no hooks.
+// where the real machine's stands, screen 1024 by 768, no sounds, no hooks,
+// windows made as asked, no record of calls.
 void Reset();
 
 void SetScreenSize(int width, int height);
@@ -89,5 +90,19 @@ void DestroyWindowDC(HDC dc);
 // Until called again with null, keeps in *largest the largest single request
 // the picture and sound decoders make of their allocator (0 at the start).
 void WatchDecoderAllocations(size_t* largest);
+
+// While on, the host makes no window: as a display that refuses one.
+void FailWindowCreation(bool on);
+
+// A record of calls in the order the program made them, kept while recording
+// is on: DeleteDC, DeleteObject and DestroyWindow with their handle, and
+// TextOutA with its DC and its counted text.
+struct Call {
+    std::string name;
+    const void* handle;
+    std::string text;
+};
+void RecordCalls(bool on);
+const std::vector<Call>& Calls();
 
 }  // namespace headless
