@@ -30,7 +30,9 @@ void PumpMessage() {
 
 void StartUp() {
     for (int i = 0; i < 26; ++i) gameState.board[i] = OUTSIDE;
-    CreateGameWindow("Vorlani", 198, 268, WS_SYSMENU);
+    // Without a window there is nothing to show and no close box to end the
+    // loop: the program ends at once.
+    if (!CreateGameWindow("Vorlani", 198, 268, WS_SYSMENU)) ExitProcess(1);
     drawDC = backBuffer.dc;
     SetTextFont(drawDC, 16, 16, 0, "roman");
     LoadTileSheet("media/number.bmp");

@@ -29,6 +29,7 @@ HWND CreateGameWindow(const char* caption, int32_t width, int32_t height, uint32
     int32_t x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     int32_t y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     gameWindow = CreateWindowExA(0, "Win", caption, style, x, y, width, height, nullptr, nullptr, instance, nullptr);
+    if (!gameWindow) return nullptr;  // nothing else is made: start-up ends the program
     ShowWindow(gameWindow, SW_SHOW);
     windowDC = GetDC(gameWindow);
     CreateBackBuffer(width, height);  // start-up takes its DC as drawDC

@@ -40,6 +40,25 @@ TEST_F(Runs, ClosingEndsTheProcessAndReleasesEverything) {
     EXPECT_TRUE(windows[0].destroyed);
 }
 
+// A window the platform can't make ends the program at once with code 1,
+// before anything else is made; on Linux the platform says why.
+TEST_F(Runs, WithoutAWindowTheProgramEndsWithCodeOne) {
+    size_t before = headless::LiveGdiObjects();
+    headless::Reset();
+    headless::FailWindowCreation(true);
+    testing::internal::CaptureStderr();
+    program_run::Ending ending = program_run::RunProgram();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ending.exited);
+    EXPECT_FALSE(ending.blocked);
+    EXPECT_EQ(ending.code, 1u);
+    EXPECT_EQ(said, "vorlani: cannot create the window \"Vorlani\": the display refused it\n");
+    EXPECT_EQ(headless::PresentCount(), 0);
+    EXPECT_TRUE(headless::Windows().empty());
+    EXPECT_TRUE(headless::Sounds().empty());
+    EXPECT_EQ(headless::LiveGdiObjects(), before) << "no back buffer, font or tile sheet was made";
+}
+
 TEST_F(Runs, TheWindowIsCentredWithItsCaption) {
     struct Case {
         int screenW, screenH, clientX, clientY;
