@@ -31,7 +31,8 @@ void TryMoveTile() {
 
     board[target] = board[index];
     board[index] = 0;
-    gameState.moveCount = gameState.moveCount + 1;
+    // The count runs on like a 32-bit register: past 2147483647 comes -2147483648.
+    gameState.moveCount = static_cast<int32_t>(static_cast<uint32_t>(gameState.moveCount) + 1u);
     gameState.clickLock = 1;
     PlaySoundA("media/clic.wav", nullptr, SND_ASYNC);
 }

@@ -26,9 +26,11 @@ TEST_F(Frames, TheFirstFrame) {
     host::Pixels first;
     int32_t countAtFirstFrame = -1;
     COLORREF lineEnd = 0;
+    std::vector<std::string> texts;
     RunResult run = RunGame(kSeed, [&](int frame) {
         if (frame == 1) {
             first = headless::Screen();
+            texts = FrameTexts();
             countAtFirstFrame = gameState.moveCount;
             lineEnd = GetPixel(backBuffer.dc, 192, 193);  // past the client's right edge
             headless::RequestClose();
@@ -38,6 +40,7 @@ TEST_F(Frames, TheFirstFrame) {
     ASSERT_EQ(first.width, 192);
     ASSERT_EQ(first.height, 243);
     EXPECT_EQ(countAtFirstFrame, 0);
+    EXPECT_EQ(texts, (std::vector<std::string>{"NEW", "MOVES 0"}));
 
     EXPECT_EQ(ReadBoard(first, picture), (std::vector<int>{4, 3, 1, 5, 6, 0, 8, 7, 2}));
     // Tiles are copied exactly, corners included.
@@ -67,60 +70,38 @@ TEST_F(Frames, TheFirstFrame) {
     EXPECT_EQ(ScreenAt(first, 100, 240), kBlue);
 }
 
-// The counter line of a frame run with `count` moves, against the same text
-// printed on a blue canvas in the same font.
-void ExpectCounterText(int32_t count, const std::string& text) {
-    host::Pixels shown;
-    RunGame(kSeed, [&](int frame) {
-        if (frame == 1) gameState.moveCount = count;
-        if (frame == 2) {
-            shown = headless::Screen();
-            headless::RequestClose();
-        }
-    });
-    ASSERT_EQ(shown.width, 192);
-
-    HDC screen = GetDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, 198, 268);
-    HDC dc = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
-    HGDIOBJ oldBrush = SelectObject(dc, blue);
-    Rectangle(dc, 0, 0, 198, 268);
-    HFONT font = CreateFontA(16, 16, 0, 0, 0, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             DEFAULT_QUALITY, DEFAULT_PITCH, "roman");
-    HGDIOBJ oldFont = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(0, 255, 0));
-    TextOutA(dc, 16, 218, text.data(), static_cast<int>(text.size()));
-
-    int differing = 0;
-    for (int y = 218; y < 243; ++y)
-        for (int x = 1; x < 192; ++x) {
-            COLORREF c = GetPixel(dc, x, y);
-            uint32_t expected = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-            differing += ScreenAt(shown, x, y) != expected;
-        }
-    EXPECT_EQ(differing, 0) << "moveCount " << count << " should show \"" << text << "\"";
-
-    SelectObject(dc, oldFont);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldBitmap);
-    DeleteDC(dc);
-    DeleteObject(font);
-    DeleteObject(blue);
-    DeleteObject(bitmap);
-}
-
-TEST_F(Frames, CounterTexts) {
+// The texts of the frame in which a move is made from `before`: the label,
+// then the counter line with the count the move raised, which runs on like a
+// 32-bit register.
+TEST_F(Frames, TheCounterLineOfAMovesFrame) {
     struct Case {
-        int32_t count;
-        const char* text;
-    } cases[] = {{0, "MOVES 0"},   {1, "MOVES 1"},     {9, "MOVES 9"},
-                 {10, "MOVES 10"}, {123, "MOVES 123"}, {2147483647, "MOVES 2147483647"},
-                 {-7, "MOVES -7"}};
-    for (const Case& c : cases) ExpectCounterText(c.count, c.text);
+        int32_t before;
+        const char* counter;
+    } cases[] = {
+        {-1, "MOVES 0"},
+        {0, "MOVES 1"},
+        {8, "MOVES 9"},
+        {9, "MOVES 10"},
+        {122, "MOVES 123"},
+        {2147483646, "MOVES 2147483647"},
+        {2147483647, "MOVES -2147483648"},
+        {-8, "MOVES -7"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> texts;
+        RunGame(kSeed, [&](int frame) {
+            if (frame == 1) {
+                gameState.moveCount = c.before;
+                PointAtCell(4);  // tile 6, left of the blank
+                headless::PressButton(VK_LBUTTON);
+            }
+            if (frame == 2) {
+                texts = FrameTexts();
+                headless::RequestClose();
+            }
+        });
+        EXPECT_EQ(texts, (std::vector<std::string>{"NEW", c.counter})) << "from " << c.before;
+    }
 }
 
 TEST_F(Frames, AMoveShowsTheNewCountWithTheOldBoardThenTheMovedTile) {

@@ -43,13 +43,27 @@ std::vector<int> ReadBoard(const host::Pixels& screen, const TilePicture& pictur
     return board;
 }
 
+// Where in the host's record of calls the frame being presented began.
+static size_t frameStart = 0;
+
+std::vector<std::string> FrameTexts() {
+    std::vector<std::string> texts;
+    const std::vector<headless::Call>& calls = headless::Calls();
+    for (size_t i = frameStart; i < calls.size(); ++i)
+        if (calls[i].name == "TextOutA") texts.push_back(calls[i].text);
+    return texts;
+}
+
 RunResult RunGame(uint32_t clock, std::function<void(int frame)> onFrame) {
     headless::Reset();
     headless::SetClock(clock);
+    headless::RecordCalls(true);
+    frameStart = 0;
     RunResult result;
     headless::OnPresent([&] {
         ++result.frames;
         if (onFrame) onFrame(result.frames);
+        frameStart = headless::Calls().size();
     });
     program_run::Ending ending = program_run::RunProgram();
     result.exited = ending.exited;

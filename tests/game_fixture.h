@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "draw/backbuffer.h"
 #include "game/state.h"
@@ -51,6 +52,10 @@ struct RunResult {
 
 // Runs WinMain with the clock set to `clock` (the deal's seed). `onFrame`
 // runs after every presented frame with the frame's number (1 for the first).
+// The host records the program's calls from start-up on (headless::Calls).
 RunResult RunGame(uint32_t clock, std::function<void(int frame)> onFrame);
+
+// Inside `onFrame`: the texts that frame drew, in order.
+std::vector<std::string> FrameTexts();
 
 }  // namespace game_test
