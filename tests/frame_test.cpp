@@ -104,79 +104,91 @@ TEST_F(Frames, TheCounterLineOfAMovesFrame) {
     }
 }
 
-TEST_F(Frames, AMoveShowsTheNewCountWithTheOldBoardThenTheMovedTile) {
-    std::vector<std::vector<int>> boards;
-    std::vector<int32_t> counts;
-    RunGame(kSeed, [&](int frame) {
-        boards.push_back(ReadBoard(headless::Screen(), picture));
-        counts.push_back(gameState.moveCount);
-        if (frame == 1) {
-            PointAtCell(4);  // tile 6, left of the blank
-            headless::PressButton(VK_LBUTTON);
-        }
-        if (frame == 4) headless::RequestClose();
-    });
-    ASSERT_GE(boards.size(), 3u);
+// A press acts in its own frame: that frame shows the count the press made
+// with the board as it was, and the next frame shows the new board.
+TEST_F(Frames, APressShowsItsCountAtOnceAndItsBoardOneFrameLater) {
     const std::vector<int> dealt{4, 3, 1, 5, 6, 0, 8, 7, 2};
-    const std::vector<int> moved{4, 3, 1, 5, 0, 6, 8, 7, 2};
-    EXPECT_EQ(boards[0], dealt);
-    EXPECT_EQ(counts[0], 0);
-    EXPECT_EQ(boards[1], dealt) << "the frame of the move still shows the old board";
-    EXPECT_EQ(counts[1], 1) << "but the new count";
-    EXPECT_EQ(boards[2], moved);
-    EXPECT_EQ(counts[2], 1);
-}
-
-TEST_F(Frames, TheNewButtonsFrameShowsZeroWithTheOldBoard) {
-    std::vector<std::vector<int>> boards;
-    std::vector<int32_t> counts;
-    std::vector<int32_t> cell8;
-    RunGame(kSeed, [&](int frame) {
-        boards.push_back(ReadBoard(headless::Screen(), picture));
-        counts.push_back(gameState.moveCount);
-        if (frame == 1) gameState.moveCount = 37;
-        if (frame == 2) {
-            headless::MoveMouse(90, 205);
-            headless::PressButton(VK_LBUTTON);
-        }
-        if (frame == 5) headless::RequestClose();
-    });
-    ASSERT_GE(boards.size(), 4u);
-    const std::vector<int> dealt{4, 3, 1, 5, 6, 0, 8, 7, 2};
-    EXPECT_EQ(counts[1], 37);
-    EXPECT_EQ(boards[2], dealt) << "the frame in which NEW deals shows the old game";
-    EXPECT_EQ(counts[2], 0);
-    EXPECT_NE(boards[3], dealt) << "the next frame shows the new deal";
-    std::vector<int> sorted = boards[3];
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(sorted, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
-}
-
-// A seed whose first deal comes out as 1 to 9 in order.
-uint32_t SeedDealingInOrder() {
-    for (uint32_t seed = 0;; ++seed) {
-        uint32_t s = seed;
-        int next = 1;
-        bool seen[10] = {};
-        int found = 0;
-        while (found < 9) {
-            s = s * 134775813u + 1u;
-            int v = 1 + static_cast<int>((9ull * s) >> 32);
-            if (seen[v]) continue;
-            seen[v] = true;
-            ++found;
-            if (v != next++) break;
-        }
-        if (found == 9 && next == 10) return seed;
+    struct Case {
+        const char* name;
+        int32_t countBefore;
+        int x, y;
+        const char* counter;
+        std::vector<int> next;
+    } cases[] = {
+        {"tile 6 slides right into the blank", 0, 96, 96, "MOVES 1", {4, 3, 1, 5, 0, 6, 8, 7, 2}},
+        {"NEW deals the seed's second game", 37, 90, 205, "MOVES 0", {1, 7, 4, 2, 3, 5, 8, 6, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<int>> boards;
+        std::vector<std::string> counters;
+        RunGame(kSeed, [&](int frame) {
+            boards.push_back(ReadBoard(headless::Screen(), picture));
+            std::vector<std::string> texts = FrameTexts();
+            counters.push_back(texts.empty() ? "" : texts.back());
+            if (frame == 1) {
+                gameState.moveCount = c.countBefore;
+                headless::MoveMouse(c.x, c.y);
+                headless::PressButton(VK_LBUTTON);
+            }
+            if (frame == 3) headless::RequestClose();
+        });
+        ASSERT_EQ(boards.size(), 3u);
+        EXPECT_EQ(boards[0], dealt);
+        EXPECT_EQ(counters[0], "MOVES 0");
+        EXPECT_EQ(boards[1], dealt) << "the press's own frame still shows the old board";
+        EXPECT_EQ(counters[1], c.counter) << "but already the new count";
+        EXPECT_EQ(boards[2], c.next);
+        EXPECT_EQ(counters[2], c.counter);
     }
 }
 
+// The move that puts the tiles in order is found solved in its own frame: the
+// click and the win sound start in that frame, once, and nothing moves after.
+TEST_F(Frames, TheWinningMoveWinsInItsOwnFrame) {
+    constexpr uint32_t kOneMoveFromSolved = 188244;  // deals 1 2 3 / 4 5 6 / 7 9 8
+    struct Seen {
+        int32_t moves, solved;
+        std::vector<std::string> sounds;
+    };
+    std::vector<Seen> seen;
+    std::vector<int> shownAfter;
+    RunGame(kOneMoveFromSolved, [&](int frame) {
+        Seen s{gameState.moveCount, gameState.solved, {}};
+        for (const headless::SoundCall& sound : headless::Sounds()) s.sounds.push_back(sound.name);
+        seen.push_back(s);
+        if (frame == 1) {
+            PointAtCell(8);  // tile 8, right of the blank
+            headless::PressButton(VK_LBUTTON);
+        }
+        if (frame == 3) {
+            shownAfter = ReadBoard(headless::Screen(), picture);
+            headless::ReleaseButton(VK_LBUTTON);
+        }
+        if (frame == 5) {
+            PointAtCell(7);  // tile 8 again, beside the blank
+            headless::PressButton(VK_LBUTTON);
+        }
+        if (frame == 8) headless::RequestClose();
+    });
+    ASSERT_EQ(seen.size(), 8u);
+    EXPECT_EQ(seen[0].solved, 0);
+    EXPECT_TRUE(seen[0].sounds.empty());
+    EXPECT_EQ(seen[1].moves, 1) << "the move's frame";
+    EXPECT_EQ(seen[1].solved, 1) << "is solved before the next frame";
+    EXPECT_EQ(seen[1].sounds, (std::vector<std::string>{"media/clic.wav", "media/won.wav"}));
+    EXPECT_EQ(shownAfter, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 0}));
+    EXPECT_EQ(seen.back().moves, 1) << "a solved board takes no more moves";
+    EXPECT_EQ(seen.back().sounds, seen[1].sounds) << "the win sound plays once";
+    EXPECT_EQ(headless::Sounds().at(1).flags, static_cast<uint32_t>(SND_ASYNC));
+}
+
 TEST_F(Frames, ADealAlreadyInOrderIsSolvedOnItsFirstFrame) {
-    uint32_t seed = SeedDealingInOrder();
+    constexpr uint32_t kDealsInOrder = 836873;  // deals 1 2 3 / 4 5 6 / 7 8 9
     int32_t solvedAtFirst = -1;
     std::vector<int> firstBoard;
     size_t soundsAtFirst = 0;
-    RunGame(seed, [&](int frame) {
+    RunGame(kDealsInOrder, [&](int frame) {
         if (frame == 1) {
             solvedAtFirst = gameState.solved;
             soundsAtFirst = headless::Sounds().size();

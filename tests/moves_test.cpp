@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include "game/moves.h"
-#include "game/solved.h"
 #include "game/state.h"
 #include "headless.h"
 #include "shell/input.h"
@@ -38,13 +36,15 @@ class Moves : public ::testing::Test {
     size_t Clicks() const { return headless::Sounds().size(); }
 };
 
-bool Adjacent(int a, int b) {
-    int ra = a / 3, ca = a % 3, rb = b / 3, cb = b % 3;
-    return (ra == rb && std::abs(ca - cb) == 1) || (ca == cb && std::abs(ra - rb) == 1);
-}
+// The cells beside each cell in its row or column:
+//   0 1 2
+//   3 4 5
+//   6 7 8
+const std::vector<int> kBeside[9] = {{1, 3},    {0, 2, 4}, {1, 5},    {0, 4, 6}, {1, 3, 5, 7},
+                                     {2, 4, 8}, {3, 7},    {4, 6, 8}, {5, 7}};
 
 // Every blank position against every pressed cell: the move happens exactly
-// when the two are neighbours in a row or a column. This covers all four
+// when the pressed cell lies beside the blank. This covers all four
 // directions, the ends of rows (no wrap into the next or previous row) and
 // the top and bottom rows.
 TEST_F(Moves, EveryBlankAgainstEveryPressedCell) {
@@ -59,7 +59,7 @@ TEST_F(Moves, EveryBlankAgainstEveryPressedCell) {
             PointAtCell(pressed);
             TryMoveTile();
             SCOPED_TRACE(::testing::Message() << "blank " << blank << ", pressed " << pressed);
-            if (pressed != blank && Adjacent(pressed, blank)) {
+            if (std::count(kBeside[blank].begin(), kBeside[blank].end(), pressed) == 1) {
                 std::vector<int32_t> after = before;
                 after[blank] = before[pressed];
                 after[pressed] = 0;
@@ -159,26 +159,6 @@ TEST_F(Moves, AQuickClickBetweenPollsStillCounts) {
     headless::PressButton(VK_LBUTTON);
     headless::ReleaseButton(VK_LBUTTON);  // pressed and released since the last query
     TryMoveTile();
-    EXPECT_EQ(gameState.moveCount, 1);
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(Moves, TheCompletingMoveClicksThenWinsOnce) {
-    int32_t almost[9] = {1, 2, 3, 4, 5, 6, 7, 0, 8};
-    std::copy(almost, almost + 9, gameState.board);
-    headless::PressButton(VK_LBUTTON);
-    PointAtCell(8);
-    TryMoveTile();
-    CheckSolved();
-    for (int frame = 0; frame < 5; ++frame) CheckSolved();
-    ASSERT_EQ(headless::Sounds().size(), 2u);
-    EXPECT_EQ(headless::Sounds()[0].name, "media/clic.wav");
-    EXPECT_EQ(headless::Sounds()[1].name, "media/won.wav");
-    EXPECT_EQ(headless::Sounds()[1].flags, static_cast<uint32_t>(SND_ASYNC));
-    EXPECT_EQ(gameState.solved, 1);
     EXPECT_EQ(gameState.moveCount, 1);
 }
 

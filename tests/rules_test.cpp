@@ -23,18 +23,23 @@ class Rules : public ::testing::Test {
 };
 
 TEST_F(Rules, GeneratorVectors) {
-    rngSeed = 12345;
-    EXPECT_EQ(Rnd(1, 9), 4);
-    EXPECT_EQ(rngSeed, 1655067934u);
-    EXPECT_EQ(Rnd(1, 9), 3);
-
-    rngSeed = 0;
-    EXPECT_EQ(Rnd(1, 9), 1);
-    EXPECT_EQ(rngSeed, 1u);
-
-    rngSeed = 777;
-    EXPECT_EQ(Rnd(5, 5), 5);
-    EXPECT_EQ(rngSeed, 777u * 134775813u + 1u);
+    struct Case {
+        uint32_t seed;
+        int32_t lo, hi;
+        int32_t value;
+        uint32_t seedAfter;
+    } cases[] = {
+        {12345, 1, 9, 4, 1655067934u},
+        {1655067934u, 1, 9, 3, 1242767767u},  // the draw after it
+        {0, 1, 9, 1, 1u},
+        {0xFFFFFFFFu, 1, 9, 9, 4160191484u},  // near the top: the highest value
+        {777, 5, 5, 5, 1641591598u},          // a range of one
+    };
+    for (const Case& c : cases) {
+        rngSeed = c.seed;
+        EXPECT_EQ(Rnd(c.lo, c.hi), c.value) << "seed " << c.seed;
+        EXPECT_EQ(rngSeed, c.seedAfter) << "seed " << c.seed;
+    }
 }
 
 TEST_F(Rules, GeneratorCoversTheRangeAndNoMore) {
@@ -55,10 +60,7 @@ TEST_F(Rules, DealFromSeed12345) {
     NewGame();
     const int32_t expected[9] = {4, 3, 1, 5, 6, 9, 8, 7, 2};
     for (int i = 0; i < 9; ++i) EXPECT_EQ(gameState.board[i], expected[i]) << "cell " << i;
-
-    uint32_t seed = 12345;
-    for (int i = 0; i < 21; ++i) seed = seed * 134775813u + 1u;
-    EXPECT_EQ(rngSeed, seed) << "a deal of this seed takes 21 draws";
+    EXPECT_EQ(rngSeed, 819211338u) << "the generator's state after those 21 draws";
 }
 
 TEST_F(Rules, DealInvariants) {
