@@ -7,7 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "draw/text.h"
+#include "draw/tilesheet.h"
+#include "shell/handles.h"
 
 namespace {
 
@@ -38,6 +43,38 @@ TEST_F(Runs, ClosingEndsTheProcessAndReleasesEverything) {
     std::vector<headless::WindowInfo> windows = headless::Windows();
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_TRUE(windows[0].destroyed);
+}
+
+// The end sequence lets go of the tile sheet first, then the back buffer and
+// the font, each DC before the bitmap selected into it, and destroys the
+// window last, unless the close box has destroyed it already.
+TEST_F(Runs, TheEndSequenceReleasesInOrder) {
+    enum Ending { kCloseBox, kQuitMessage };
+    for (Ending ending : {kCloseBox, kQuitMessage}) {
+        SCOPED_TRACE(ending == kCloseBox ? "close box" : "quit message");
+        using Entry = std::pair<std::string, const void*>;
+        std::vector<Entry> expected;
+        size_t mark = 0;
+        RunGame(kSeed, [&](int frame) {
+            if (frame != 3) return;
+            expected = {{"DeleteDC", tileSheet.dc},  {"DeleteObject", tileSheet.bitmap},
+                        {"DeleteDC", backBuffer.dc}, {"DeleteObject", backBuffer.bitmap},
+                        {"DeleteObject", textFont},  {"DestroyWindow", gameWindow}};
+            if (ending == kCloseBox) {
+                expected.insert(expected.begin(), Entry{"DestroyWindow", gameWindow});  // by the default procedure
+                headless::RequestClose();
+            } else {
+                PostQuitMessage(0);  // the loop ends with the window still open
+            }
+            mark = headless::Calls().size();
+        });
+        std::vector<Entry> released;
+        for (size_t i = mark; i < headless::Calls().size(); ++i)
+            released.push_back(Entry{headless::Calls()[i].name, headless::Calls()[i].handle});
+        EXPECT_EQ(released, expected);
+        ASSERT_EQ(headless::Windows().size(), 1u);
+        EXPECT_TRUE(headless::Windows()[0].destroyed);
+    }
 }
 
 // A window the platform can't make ends the program at once with code 1,
@@ -88,6 +125,7 @@ TEST_F(Runs, TheWindowIsCentredWithItsCaption) {
 
 TEST_F(Runs, APressHeldAcrossManyFramesMovesOneTile) {
     std::vector<int32_t> boardAtEnd;
+    int32_t countWhileHeld = -1, countReleased = -1;
     RunResult run = RunGame(kSeed, [&](int frame) {
         if (frame == 1) {
             PointAtCell(4);  // tile 6 beside the blank
@@ -95,7 +133,9 @@ TEST_F(Runs, APressHeldAcrossManyFramesMovesOneTile) {
         }
         if (frame == 10) PointAtCell(1);  // now above the new blank: held, so no move
         if (frame == 20) PointAtCell(5);  // and back beside it
+        if (frame == 29) countWhileHeld = gameState.moveCount;
         if (frame == 30) headless::ReleaseButton(VK_LBUTTON);
+        if (frame == 34) countReleased = gameState.moveCount;
         if (frame == 35) {
             PointAtCell(1);  // a new press acts again
             headless::PressButton(VK_LBUTTON);
@@ -107,13 +147,17 @@ TEST_F(Runs, APressHeldAcrossManyFramesMovesOneTile) {
         }
     });
     ASSERT_TRUE(run.exited);
+    EXPECT_EQ(countWhileHeld, 1) << "one tile for the held press, wherever it was dragged";
+    EXPECT_EQ(countReleased, 1);
     EXPECT_EQ(gameState.moveCount, 2);
     EXPECT_EQ(boardAtEnd, (std::vector<int32_t>{4, 0, 1, 5, 3, 6, 8, 7, 2}));
     EXPECT_EQ(headless::Sounds().size(), 2u);
 }
 
-TEST_F(Runs, RightOrMiddleHeldKeepsTheLockAndSkipsThePause) {
-    for (int button : {VK_RBUTTON, VK_MBUTTON}) {
+// The left button held at (0, 0), on a tile that can't move, uses no press;
+// the lock set by hand shows that no pass clears it either.
+TEST_F(Runs, AnyButtonHeldKeepsTheLockAndSkipsThePause) {
+    for (int button : {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON}) {
         int sleepsWhileHeld = -1;
         int32_t lockWhileHeld = -1;
         RunGame(kSeed, [&](int frame) {
