@@ -9,6 +9,7 @@
 // never dereferenced.
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <vector>
 
@@ -79,6 +80,13 @@ Table& T() {
     return *table;
 }
 
+// The DC looked up last: drawing calls come in runs on one DC (a line is a
+// SetPixel per pixel), so most look-ups end here. Freeing a DC forgets it.
+struct LastDc {
+    HDC handle = nullptr;
+    Dc* dc = nullptr;
+} lastDc;
+
 inline void* HandleOf(uint32_t index) {
     const Slot& s = T().slots[index];
     return reinterpret_cast<void*>((static_cast<uintptr_t>(s.generation) << 16) | index);
@@ -128,6 +136,7 @@ void Release(uint32_t index) {
     if (s.kind == Kind::Font && s.font) DestroyGdiFont(s.font);
     s.font = nullptr;
     s.bitmap.reset();
+    if (s.dc && s.dc.get() == lastDc.dc) lastDc = LastDc{};
     s.dc.reset();
     s.kind = Kind::Free;
     if (++s.generation == 0) s.generation = 1;
@@ -230,16 +239,25 @@ void FreeDc(uint32_t index) {
 inline host::Pixels* SurfaceOf(Dc& dc) { return dc.surface; }
 
 inline Dc* FindDc(HDC handle) {
+    if (handle && handle == lastDc.handle) return lastDc.dc;
     Slot* s = Find(handle, Kind::Dc);
-    return s ? s->dc.get() : nullptr;
+    if (!s) return nullptr;
+    lastDc = LastDc{handle, s->dc.get()};
+    return lastDc.dc;
 }
 
 inline void Changed(Dc& dc) {
     if (!dc.memory && dc.changed) dc.changed(dc.context);
 }
 
-// Sets n pixels to one value; written so that the compiler makes it a few wide stores.
+// Sets n pixels to one value. Where a wide character is 32 bits, the C
+// library's wmemset does exactly that, with the widest stores the processor
+// has; elsewhere a loop the compiler makes into a few wide stores.
 inline void FillPixels(uint32_t* to, size_t n, uint32_t pixel) {
+    if constexpr (sizeof(wchar_t) == sizeof(uint32_t)) {
+        std::wmemset(reinterpret_cast<wchar_t*>(to), static_cast<wchar_t>(pixel), n);
+        return;
+    }
 #if defined(__GNUC__)
     typedef uint32_t Wide __attribute__((vector_size(16), aligned(4), may_alias));
     const Wide wide = {pixel, pixel, pixel, pixel};
@@ -501,11 +519,27 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
     const int y0 = std::max(top + 1, 0), y1 = std::min(bottom - 1, rows);
     if (x0 < x1 && y0 < y1) {
         const int b0 = std::max(left + 1, 0), b1 = dc->brushHollow ? b0 : std::min(right - 1, p->width);
-        uint32_t* row = p->data.data() + static_cast<size_t>(y0) * p->width;
-        for (int y = y0; y < y1; ++y, row += p->width) {
-            if (b0 < b1) FillPixels(row + b0, static_cast<size_t>(b1 - b0), dc->brushPixel);
-            if (left >= 0) row[left] = pen;
-            if (right - 1 < p->width) row[right - 1] = pen;
+        const size_t stride = static_cast<size_t>(p->width);
+        uint32_t* row = p->data.data() + static_cast<size_t>(y0) * stride;
+        if (x0 == 0 && x1 == p->width && b1 > b0) {
+            // As wide as the surface: the rows between are one run of brush
+            // with the pen on top at the edges that lie inside. A block at a
+            // time, so the pen finds its rows still in the cache.
+            constexpr int kBlock = 32;
+            for (int y = y0; y < y1; y += kBlock) {
+                const int n = std::min(kBlock, y1 - y);
+                FillPixels(row, stride * n, dc->brushPixel);
+                for (int r = 0; r < n; ++r, row += stride) {
+                    if (left >= 0) row[left] = pen;
+                    if (right - 1 < p->width) row[right - 1] = pen;
+                }
+            }
+        } else {
+            for (int y = y0; y < y1; ++y, row += stride) {
+                if (b0 < b1) FillPixels(row + b0, static_cast<size_t>(b1 - b0), dc->brushPixel);
+                if (left >= 0) row[left] = pen;
+                if (right - 1 < p->width) row[right - 1] = pen;
+            }
         }
         wrote = true;
     }
