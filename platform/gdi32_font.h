@@ -40,5 +40,9 @@ struct FontFile {
     bool exact = false;
 };
 bool FindFontFile(const std::string& family, int weight, FontFile* out);
+// Starts reading the font configuration on a thread of its own, so that the
+// first FindFontFile finds it ready (a host calls it before it opens the
+// display, which takes as long). Without it the first look-up reads it.
+void PrepareFontFiles();
 
 }  // namespace platform

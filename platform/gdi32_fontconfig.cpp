@@ -2,6 +2,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstdlib>
+#include <future>
+#include <system_error>
 
 #include "gdi32_font.h"
 
@@ -9,17 +11,42 @@ namespace platform {
 
 namespace {
 
+// Fontconfig reads its whole configuration and its caches of the installed
+// fonts first: some milliseconds that a program can spend on other things.
+struct Preparing {
+    bool started = false;
+    std::future<bool> done;
+};
+
+Preparing& Prep() {
+    static Preparing preparing;
+    return preparing;
+}
+
 bool FontconfigReady() {
     static bool ready = [] {
-        if (FcInit() != FcTrue) return false;
+        Preparing& p = Prep();
+        p.started = true;
+        const bool ok = p.done.valid() ? p.done.get() : FcInit() == FcTrue;
         // We keep no fontconfig object past a lookup, so its configuration can go at exit.
-        std::atexit([] { FcFini(); });
-        return true;
+        if (ok) std::atexit([] { FcFini(); });
+        return ok;
     }();
     return ready;
 }
 
 }  // namespace
+
+void PrepareFontFiles() {
+    Preparing& p = Prep();
+    if (p.started) return;
+    p.started = true;
+    try {
+        p.done = std::async(std::launch::async, [] { return FcInit() == FcTrue; });
+    } catch (const std::system_error&) {
+        // No thread to be had: the first look-up reads it after all.
+    }
+}
 
 bool FindFontFile(const std::string& family, int weight, FontFile* out) {
     if (!FontconfigReady()) return false;

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gdi32_font.h"
 #include "host.h"
 #include "host_machine.h"
 #include "platform.h"
@@ -254,7 +255,18 @@ bool Open(std::string* error) {
     // The window surface straight through the windowing system (shared memory
     // on X11), not through a GL texture: cheaper per frame, no vsync.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // Opening the display takes some milliseconds; the font configuration is
+    // read meanwhile, on a thread of its own.
+    platform::PrepareFontFiles();
+    // On X11 SDL opens the input method, which reads the locale's compose
+    // table (thousands of lines in a UTF-8 locale) for typing text, and the
+    // game reads no text: an empty table spares that. One the user chose is
+    // read as usual.
+    const bool composeChosen = set("XCOMPOSEFILE");
+    if (!composeChosen) setenv("XCOMPOSEFILE", "/dev/null", 0);
+    const int opened = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (!composeChosen) unsetenv("XCOMPOSEFILE");
+    if (opened != 0) {
         if (error) {
             *error = SDL_GetError();
             if (set("DISPLAY")) *error += std::string(" (DISPLAY=") + std::getenv("DISPLAY") + ")";
