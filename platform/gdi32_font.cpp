@@ -19,6 +19,10 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -52,13 +56,15 @@ struct GdiFont {
         int columns = 0, rows = 0;
         int advance = 0;
         std::vector<uint8_t> level;  // columns x rows, 0 to 16 sixteenths of ink
-        // The inked pixels alone, for drawing a glyph that lies wholly on the surface.
-        struct Ink {
-            uint16_t row, column;
-            uint8_t level;
+        // The inked pixels as runs along the rows: every pixel in a run has
+        // some ink, and none outside one.
+        struct Run {
+            uint16_t row, column, length;
         };
-        std::vector<Ink> solid;    // full coverage: the text colour itself
-        std::vector<Ink> partial;  // blended
+        std::vector<Run> runs;
+        // Beside each level, the weights Mix gives it (kLighterWeight[level]
+        // and [16 - level]), for blending several pixels at once.
+        std::vector<uint8_t> lighter, darker;
     };
     Glyph glyphs[256];
 };
@@ -138,6 +144,11 @@ void Load(GdiFont& font) {
     font.usable = true;
 }
 
+// The weight of the lighter colour at each level of ink: the text colour's
+// where it is the lighter, the background's (at 16 - level) where that is.
+// Each channel comes out as darker + (lighter - darker) * weight / 255, rounded down.
+const uint32_t kLighterWeight[17] = {0, 77, 104, 124, 140, 154, 167, 178, 189, 199, 208, 217, 225, 233, 240, 248, 255};
+
 const GdiFont::Glyph& GlyphOf(GdiFont& font, unsigned char byte) {
     GdiFont::Glyph& g = font.glyphs[byte];
     if (g.ready) return g;
@@ -167,20 +178,24 @@ const GdiFont::Glyph& GlyphOf(GdiFont& font, unsigned char byte) {
             const int coverage = b.num_grays == 256 ? src[c] : src[c] * 255 / (b.num_grays - 1);
             const int level = coverage * 17 / 256;
             dst[c] = static_cast<uint8_t>(level < 2 ? 0 : level);
-            const GdiFont::Glyph::Ink ink{static_cast<uint16_t>(r), static_cast<uint16_t>(c), dst[c]};
-            if (ink.level == 16)
-                g.solid.push_back(ink);
-            else if (ink.level != 0)
-                g.partial.push_back(ink);
         }
+        for (int c = 0; c < g.columns;) {
+            if (dst[c] == 0) {
+                ++c;
+                continue;
+            }
+            const int start = c;
+            while (c < g.columns && dst[c] != 0) ++c;
+            g.runs.push_back(GdiFont::Glyph::Run{static_cast<uint16_t>(r), static_cast<uint16_t>(start),
+                                                 static_cast<uint16_t>(c - start)});
+        }
+    }
+    for (uint8_t level : g.level) {
+        g.lighter.push_back(static_cast<uint8_t>(kLighterWeight[level]));
+        g.darker.push_back(static_cast<uint8_t>(kLighterWeight[16 - level]));
     }
     return g;
 }
-
-// The weight of the lighter colour at each level of ink: the text colour's
-// where it is the lighter, the background's (at 16 - level) where that is.
-// Each channel comes out as darker + (lighter - darker) * weight / 255, rounded down.
-const uint32_t kLighterWeight[17] = {0, 77, 104, 124, 140, 154, 167, 178, 189, 199, 208, 217, 225, 233, 240, 248, 255};
 
 // x / 255 rounded down, for x up to 255 * 255.
 inline uint32_t Div255(uint32_t x) { return (x + 1 + ((x + 1) >> 8)) >> 8; }
@@ -203,26 +218,52 @@ bool Blend(host::Pixels& p, const GdiFont::Glyph& g, int x, int y, uint32_t ink)
     const int c0 = std::max(0, -x), c1 = std::min(g.columns, p.width - x);
     const int r0 = std::max(0, -y), r1 = std::min(g.rows, rows - y);
     if (c0 >= c1 || r0 >= r1) return false;
-    if (c0 == 0 && r0 == 0 && c1 == g.columns && r1 == g.rows) {
-        uint32_t* origin = p.data.data() + static_cast<size_t>(y) * p.width + x;
-        const size_t stride = static_cast<size_t>(p.width);
-        for (const auto& i : g.solid) origin[i.row * stride + i.column] = ink;
-        for (const auto& i : g.partial) {
-            uint32_t& px = origin[i.row * stride + i.column];
-            px = Mix(px, ink, i.level);
-        }
-        return !g.solid.empty() || !g.partial.empty();
-    }
+#if defined(__SSE2__)
+    // Mix for four pixels at once: in each channel the darker colour, plus
+    // the difference weighted towards the lighter, in 16-bit lanes.
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    const __m128i inks = _mm_set1_epi32(static_cast<int>(ink));
+    auto weighted = [&](__m128i difference, __m128i weight) {  // 8 lanes: Div255(difference * weight)
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(difference, weight), one);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    auto mix4 = [&](uint32_t* px, const uint8_t* lighter, const uint8_t* darker) {
+        auto spread = [&](const uint8_t* four) {  // each pixel's byte four times over, for its channels
+            int bytes;
+            std::memcpy(&bytes, four, sizeof bytes);
+            const __m128i b = _mm_cvtsi32_si128(bytes);
+            const __m128i twice = _mm_unpacklo_epi8(b, b);
+            return _mm_unpacklo_epi16(twice, twice);
+        };
+        const __m128i background = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+        const __m128i low = _mm_min_epu8(background, inks), high = _mm_max_epu8(background, inks);
+        const __m128i inkLighter = _mm_cmpeq_epi8(high, inks);
+        const __m128i weight =
+            _mm_or_si128(_mm_and_si128(inkLighter, spread(lighter)), _mm_andnot_si128(inkLighter, spread(darker)));
+        const __m128i difference = _mm_sub_epi8(high, low);
+        const __m128i step =
+            _mm_packus_epi16(weighted(_mm_unpacklo_epi8(difference, zero), _mm_unpacklo_epi8(weight, zero)),
+                             weighted(_mm_unpackhi_epi8(difference, zero), _mm_unpackhi_epi8(weight, zero)));
+        const __m128i out = _mm_and_si128(_mm_add_epi8(low, step), _mm_set1_epi32(0xFFFFFF));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px), out);
+    };
+#endif
+    const size_t stride = static_cast<size_t>(p.width);
     bool wrote = false;
-    for (int r = r0; r < r1; ++r) {
-        const uint8_t* level = g.level.data() + static_cast<size_t>(r) * g.columns;
-        uint32_t* row = p.data.data() + static_cast<size_t>(y + r) * p.width + x;
-        for (int c = c0; c < c1; ++c) {
-            const uint32_t l = level[c];
-            if (l == 0) continue;
-            wrote = true;
-            row[c] = l == 16 ? ink : Mix(row[c], ink, l);
-        }
+    for (const GdiFont::Glyph::Run& run : g.runs) {
+        if (run.row < r0 || run.row >= r1) continue;
+        const int from = std::max<int>(run.column, c0), to = std::min<int>(run.column + run.length, c1);
+        if (from >= to) continue;
+        wrote = true;
+        uint32_t* px = p.data.data() + static_cast<size_t>(y + run.row) * stride + (x + from);
+        const size_t at = static_cast<size_t>(run.row) * g.columns + from;
+        const uint8_t* level = g.level.data() + at;
+        int n = to - from;
+#if defined(__SSE2__)
+        for (size_t i = at; n >= 4; n -= 4, px += 4, level += 4, i += 4)
+            mix4(px, g.lighter.data() + i, g.darker.data() + i);
+#endif
+        for (; n > 0; --n, ++px, ++level) *px = *level == 16 ? ink : Mix(*px, ink, *level);
     }
     return wrote;
 }
