@@ -269,6 +269,30 @@ inline void FillPixels(uint32_t* to, size_t n, uint32_t pixel) {
     for (; n > 0; --n) *to++ = pixel;
 }
 
+// Copies `rows` rows of `columns` pixels between two surfaces, with the
+// widest loads and stores the processor has: inline, since a row of a tile
+// or of the window is too short for a call to memcpy to pay for itself.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void CopyRows(uint32_t* __restrict to, size_t toStride, const uint32_t* __restrict from, size_t fromStride,
+              size_t columns, int rows) {
+    for (int r = 0; r < rows; ++r, to += toStride, from += fromStride) {
+        size_t n = columns;
+        uint32_t* t = to;
+        const uint32_t* f = from;
+#if defined(__GNUC__)
+        typedef uint32_t Wide __attribute__((vector_size(32), aligned(4), may_alias));
+        for (; n >= 16; n -= 16, t += 16, f += 16) {
+            const Wide a = *reinterpret_cast<const Wide*>(f), b = *reinterpret_cast<const Wide*>(f + 8);
+            *reinterpret_cast<Wide*>(t) = a;
+            *reinterpret_cast<Wide*>(t + 8) = b;
+        }
+#endif
+        for (; n > 0; --n) *t++ = *f++;
+    }
+}
+
 // Fills [x0, x1) x [y0, y1), clipped to the surface.
 inline bool FillRect(host::Pixels& p, int x0, int y0, int x1, int y1, uint32_t pixel) {
     int rows = RowsOf(p);
@@ -580,7 +604,7 @@ BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandl
         for (int r = 0; r < rows; ++r)
             std::memmove(to + int64_t(r) * dp->width, from + int64_t(r) * sp->width, columns * 4);
     } else {
-        for (int r = 0; r < rows; ++r, from += sp->width, to += dp->width) std::memcpy(to, from, columns * 4);
+        CopyRows(to, static_cast<size_t>(dp->width), from, static_cast<size_t>(sp->width), columns, rows);
     }
     Changed(*dest);
     return TRUE;
