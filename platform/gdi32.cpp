@@ -341,7 +341,7 @@ void DestroyWindowDC(HDC handle) {
     FreeDc(index);
 }
 
-HBITMAP CreateBitmapFromPixels(const host::Pixels& pixels) {
+HBITMAP CreateBitmapFromPixels(host::Pixels&& pixels) {
     EnsureStock();
     if (pixels.width <= 0 || pixels.height <= 0) return nullptr;
     uint64_t count = static_cast<uint64_t>(pixels.width) * static_cast<uint64_t>(pixels.height);
@@ -349,9 +349,8 @@ HBITMAP CreateBitmapFromPixels(const host::Pixels& pixels) {
     uint32_t index = Allocate(Kind::Bitmap, false);
     if (index == kNoSlot) return nullptr;
     auto bitmap = std::make_unique<Bitmap>();
-    bitmap->pixels.width = pixels.width;
-    bitmap->pixels.height = pixels.height;
-    bitmap->pixels.data.assign(pixels.data.begin(), pixels.data.begin() + count);
+    pixels.data.resize(count);
+    bitmap->pixels = std::move(pixels);
     T().slots[index].bitmap = std::move(bitmap);
     return static_cast<HBITMAP>(HandleOf(index));
 }

@@ -12,8 +12,8 @@ HDC CreateWindowDC(host::Pixels* client, void (*changed)(void* context), void* c
 // Forgets a window DC when its window goes away; the handle becomes invalid.
 void DestroyWindowDC(HDC dc);
 
-// A display-compatible bitmap holding a copy of `pixels`; the handle table owns it.
-HBITMAP CreateBitmapFromPixels(const host::Pixels& pixels);
+// A display-compatible bitmap that takes over `pixels`; the handle table owns it.
+HBITMAP CreateBitmapFromPixels(host::Pixels&& pixels);
 
 // Number of GDI objects alive in the handle table (stock objects excluded).
 size_t LiveGdiObjects();

@@ -2,6 +2,7 @@
 // turned into a display-compatible bitmap of the GDI handle table.
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "gdi32.h"
 
@@ -41,7 +42,7 @@ bool HeaderAcceptable(const char* path) {
 HBITMAP LoadBitmapFile(const char* path) {
     host::Pixels pixels;
     if (!HeaderAcceptable(path) || !host::DecodeBitmap(path, kMaxPictureBytes, &pixels)) return nullptr;
-    return platform::CreateBitmapFromPixels(pixels);
+    return platform::CreateBitmapFromPixels(std::move(pixels));
 }
 
 }  // namespace
