@@ -255,17 +255,12 @@ bool Open(std::string* error) {
     // The window surface straight through the windowing system (shared memory
     // on X11), not through a GL texture: cheaper per frame, no vsync.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // Opening the display takes some milliseconds; the font configuration is
-    // read meanwhile, on a thread of its own.
-    platform::PrepareFontFiles();
     // On X11 SDL opens the input method, which reads the locale's compose
     // table (thousands of lines in a UTF-8 locale) for typing text, and the
     // game reads no text: an empty table spares that. One the user chose is
-    // read as usual.
-    const bool composeChosen = set("XCOMPOSEFILE");
-    if (!composeChosen) setenv("XCOMPOSEFILE", "/dev/null", 0);
+    // read as usual. Set before any other thread runs, and left so.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
     const int opened = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    if (!composeChosen) unsetenv("XCOMPOSEFILE");
     if (opened != 0) {
         if (error) {
             *error = SDL_GetError();
@@ -273,6 +268,11 @@ bool Open(std::string* error) {
         }
         return false;
     }
+    // Making the window and loading the picture take some milliseconds; the
+    // font configuration is read meanwhile, on a thread of its own. Not
+    // sooner: SDL_Init sets the locale for a moment, which no other thread
+    // may see.
+    platform::PrepareFontFiles();
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!chosen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
         if (error) *error = "no X11 or Wayland display could be opened";
