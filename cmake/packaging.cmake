@@ -104,6 +104,7 @@ if(WIN32)
   # version strings.
   add_test(NAME exe_icon_and_version
     COMMAND python3 ${VORLANI_PACKAGING_DIR}/check-exe-resources.py $<TARGET_FILE:Vorlani> ${PROJECT_VERSION} ${PROJECT_SOURCE_DIR})
+  set_tests_properties(exe_icon_and_version PROPERTIES ENVIRONMENT PYTHONPATH=${PROJECT_SOURCE_DIR})
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME Vorlani)
@@ -252,6 +253,7 @@ if(VORLANI_PACKAGE_TESTS)
   set_tests_properties(deb_contents deb_lintian deb_metainfo_desktop_licence deb_install_play_remove PROPERTIES
     FIXTURES_REQUIRED vorlani_deb)
   set_tests_properties(deb_lintian PROPERTIES TIMEOUT 900)
+  set_tests_properties(deb_contents deb_metainfo_desktop_licence PROPERTIES ENVIRONMENT PYTHONPATH=${PROJECT_SOURCE_DIR})
   set_tests_properties(deb_install_play_remove PROPERTIES
     TIMEOUT 600 SKIP_RETURN_CODE 77 RESOURCE_LOCK dpkg ENVIRONMENT PYTHONPATH=${PROJECT_SOURCE_DIR})
 endif()

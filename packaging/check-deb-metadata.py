@@ -18,16 +18,9 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
+from harness.checks import check, report
+
 APP_ID = "io.github.vorlani.Vorlani"
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-    return ok
-
-
 def validator(*argv):
     """Runs a validator, prints what it says and returns (exit code, output)."""
     if not check(shutil.which(argv[0]), f"{argv[0]} is not installed (scripts/bootstrap installs it)"):
@@ -121,11 +114,7 @@ def main():
         check_copyright(deb, root, source)
     finally:
         shutil.rmtree(root)
-    for f in failures:
-        print(f"FAIL: {f}", file=sys.stderr)
-    if not failures:
-        print("PASS")
-    return 1 if failures else 0
+    return report()
 
 
 if __name__ == "__main__":

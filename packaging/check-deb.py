@@ -15,18 +15,7 @@ import subprocess
 import sys
 import tempfile
 
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-    return ok
-
-
-def run(*argv):
-    return subprocess.run(argv, check=True, capture_output=True, text=True).stdout
-
+from harness.checks import check, report, run
 
 # Every file the package brings, with its mode; directories come on top.
 EXPECTED = {
@@ -185,11 +174,7 @@ def main():
     check_info(deb)
     check_contents(deb)
     check_files(deb, source)
-    for f in failures:
-        print(f"FAIL: {f}", file=sys.stderr)
-    if not failures:
-        print("PASS")
-    return 1 if failures else 0
+    return report()
 
 
 if __name__ == "__main__":

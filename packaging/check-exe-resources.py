@@ -16,18 +16,7 @@ import subprocess
 import sys
 import tempfile
 
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-    return ok
-
-
-def run(*argv, text=True):
-    return subprocess.run(argv, check=True, capture_output=True, text=text).stdout
-
+from harness.checks import check, report, run
 
 def icon(exe, listing, source, work):
     groups = re.findall(r"^--type=14 --name=(\S+) ", listing, re.M)
@@ -136,11 +125,7 @@ def main():
         version(exe, listing, ver, source, os.path.basename(exe))
     finally:
         shutil.rmtree(work)
-    for f in failures:
-        print(f"FAIL: {f}", file=sys.stderr)
-    if not failures:
-        print("PASS")
-    return 1 if failures else 0
+    return report()
 
 
 if __name__ == "__main__":
