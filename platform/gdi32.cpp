@@ -36,7 +36,7 @@ struct Bitmap {
 struct Dc {
     bool memory = true;
     host::Pixels* surface = nullptr;  // the selected bitmap's pixels, or the window's (null: the screen)
-    void (*changed)(void*) = nullptr;
+    ClientChangedFn changed = nullptr;
     void* context = nullptr;
     uint32_t bitmap = 0, brush = 0, pen = 0, font = 0;  // slots of the selected objects
     int bkMode = OPAQUE;
@@ -246,8 +246,9 @@ inline Dc* FindDc(HDC handle) {
     return lastDc.dc;
 }
 
-inline void Changed(Dc& dc) {
-    if (!dc.memory && dc.changed) dc.changed(dc.context);
+// Rows [firstRow, endRow) of a window's pixels may have changed.
+inline void Changed(Dc& dc, int firstRow, int endRow) {
+    if (!dc.memory && dc.changed) dc.changed(dc.context, firstRow, endRow);
 }
 
 // Sets n pixels to one value. Where a wide character is 32 bits, the C
@@ -324,7 +325,7 @@ inline void ClipStart(int64_t& start, int64_t& other) {
 
 // ---------------------------------------------------------------- shared with the rest of platform/
 
-HDC CreateWindowDC(host::Pixels* client, void (*changed)(void* context), void* context) {
+HDC CreateWindowDC(host::Pixels* client, ClientChangedFn changed, void* context) {
     uint32_t index = NewDc(false);
     if (index == kNoSlot) return nullptr;
     Dc& dc = *T().slots[index].dc;
@@ -566,7 +567,7 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
         }
         wrote = true;
     }
-    if (wrote) Changed(*dc);
+    if (wrote) Changed(*dc, std::max(top, 0), std::min(bottom, rows));
     return TRUE;
 }
 
@@ -602,10 +603,24 @@ BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandl
     } else if (sp == dp) {
         for (int r = 0; r < rows; ++r)
             std::memmove(to + int64_t(r) * dp->width, from + int64_t(r) * sp->width, columns * 4);
-    } else {
+    } else if (dest->memory) {
         CopyRows(to, static_cast<size_t>(dp->width), from, static_cast<size_t>(sp->width), columns, rows);
+    } else {
+        // Onto a window: most frames are the last one again, so only the rows
+        // that differ are written, and only those are shown anew.
+        int first = rows, end = 0;
+        const size_t bytes = columns * 4;
+        for (int r = 0; r < rows; ++r, to += dp->width, from += sp->width) {
+            if (std::memcmp(to, from, bytes) == 0) continue;
+            std::memcpy(to, from, bytes);
+            first = std::min(first, r);
+            end = r + 1;
+        }
+        if (first >= end) first = end = 0;
+        Changed(*dest, static_cast<int>(dy0) + first, static_cast<int>(dy0) + end);
+        return TRUE;
     }
-    Changed(*dest);
+    Changed(*dest, static_cast<int>(dy0), static_cast<int>(dy0) + rows);
     return TRUE;
 }
 
@@ -616,7 +631,7 @@ COLORREF SetPixel(HDC handle, int x, int y, COLORREF colour) {
     // Outside the surface nothing changes and, as under Wine, the request comes back.
     if (!p || x < 0 || y < 0 || x >= p->width || y >= RowsOf(*p)) return colour;
     p->data[static_cast<size_t>(y) * p->width + x] = SwapRedBlue(colour & 0xFFFFFF);
-    Changed(*dc);
+    Changed(*dc, y, y + 1);
     return colour & 0xFFFFFF;
 }
 
@@ -717,6 +732,6 @@ BOOL TextOutA(HDC handle, int x, int y, LPCSTR string, int count) {
         wrote = FillRect(*p, x, y, static_cast<int>(right), static_cast<int>(bottom), SwapRedBlue(dc->bkColour));
     }
     wrote |= DrawTextRun(*font, *p, x, y, bytes, count, SwapRedBlue(dc->textColour));
-    if (wrote) Changed(*dc);
+    if (wrote) Changed(*dc, 0, RowsOf(*p));
     return TRUE;
 }

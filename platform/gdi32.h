@@ -7,8 +7,11 @@
 namespace platform {
 
 // A device context that draws onto a window's client pixels. `changed` runs
-// after every operation that wrote to them, so the window can be shown.
-HDC CreateWindowDC(host::Pixels* client, void (*changed)(void* context), void* context);
+// after every operation that wrote to them, so the window can be shown, with
+// the rows [firstRow, endRow) that may differ from before; a copy that left
+// every pixel as it was gives an empty span.
+using ClientChangedFn = void (*)(void* context, int firstRow, int endRow);
+HDC CreateWindowDC(host::Pixels* client, ClientChangedFn changed, void* context);
 // Forgets a window DC when its window goes away; the handle becomes invalid.
 void DestroyWindowDC(HDC dc);
 

@@ -43,8 +43,10 @@ void ScreenSize(int* width, int* height);
 int CreateWindow(const char* caption, int clientX, int clientY, int clientW, int clientH);
 void ShowWindow(int window, bool show);
 void DestroyWindow(int window);
-// Puts the client area's pixels on screen.
-void Present(int window, const Pixels& client);
+// Puts the client area's pixels on screen. Only rows [firstRow, endRow) may
+// differ from the last call's (none at all when the span is empty): the rest
+// are on screen already. Every window starts black, as the host shows it.
+void Present(int window, const Pixels& client, int firstRow, int endRow);
 
 // Takes the next event without waiting; false if there is none.
 bool PollEvent(Event* event);

@@ -141,7 +141,7 @@ void DestroyWindow(int window) {
     }
 }
 
-void Present(int window, const Pixels& client) {
+void Present(int window, const Pixels& client, int, int) {
     HostWindow* w = Window(window);
     if (!w || w->info.destroyed) return;
     w->live = &client;
@@ -269,7 +269,7 @@ void OnWait(std::function<void()> hook) { M().onWait = std::move(hook); }
 
 size_t LiveGdiObjects() { return platform::LiveGdiObjects(); }
 
-HDC CreateWindowDC(host::Pixels* client, void (*changed)(void* context), void* context) {
+HDC CreateWindowDC(host::Pixels* client, void (*changed)(void* context, int firstRow, int endRow), void* context) {
     return platform::CreateWindowDC(client, changed, context);
 }
 void DestroyWindowDC(HDC dc) { platform::DestroyWindowDC(dc); }

@@ -22,8 +22,8 @@ namespace {
 
 struct HostWindow {
     SDL_Window* window = nullptr;
-    int width = 0, height = 0;    // the client area in the program's pixels
-    std::vector<uint32_t> shown;  // what was last put on screen, in the program's pixels
+    int width = 0, height = 0;  // the client area in the program's pixels
+    bool stale = false;         // the screen may not show the client: the next frame goes whole
 };
 
 struct Sdl {
@@ -360,10 +360,6 @@ bool DirectFormat(const SDL_Surface* surface) {
     return surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888;
 }
 
-// Whether the window's surface holds exactly the pixels last presented, so
-// that it serves as the record of what is on screen.
-bool SurfaceIsRecord(const SDL_Surface* surface) { return DirectFormat(surface) && S().scale == 1; }
-
 }  // namespace
 
 namespace host {
@@ -377,9 +373,8 @@ void ShowWindow(int window, bool show) {
         if (SDL_Surface* surface = SDL_GetWindowSurface(it->second.window)) {
             SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
             SDL_UpdateWindowSurface(it->second.window);
-            if (!SurfaceIsRecord(surface))
-                it->second.shown.assign(static_cast<size_t>(it->second.width) * it->second.height, 0);
         }
+        it->second.stale = true;
     } else {
         SDL_HideWindow(it->second.window);
     }
@@ -396,11 +391,9 @@ void DestroyWindow(int window) {
 }
 
 // Straight into the window's own surface and out: no renderer, so nothing
-// waits for the display's refresh. Only the rows that changed since the last
-// frame go to the display; a frame like the last costs one comparison. When
-// the surface holds our pixels as they are (our format, no enlargement) it is
-// itself the record of what was shown; otherwise a copy is kept.
-void Present(int window, const Pixels& client) {
+// waits for the display's refresh. Only the rows that changed go to the
+// display, so a frame like the last costs nothing here.
+void Present(int window, const Pixels& client, int firstRow, int endRow) {
     auto it = S().windows.find(window);
     if (it == S().windows.end()) return;
     HostWindow& w = it->second;
@@ -408,42 +401,29 @@ void Present(int window, const Pixels& client) {
     const int width = std::min(w.width, client.width);
     const int rows = client.width > 0 ? static_cast<int>(client.data.size() / static_cast<size_t>(client.width)) : 0;
     const int height = std::min({w.height, client.height, rows});
-    if (width <= 0 || height <= 0) return;
+    if (w.stale) {
+        firstRow = 0;
+        endRow = height;
+    }
+    firstRow = std::max(firstRow, 0);
+    endRow = std::min(endRow, height);
+    if (width <= 0 || firstRow >= endRow) return;
 
+    w.stale = true;  // until these rows are on the surface
     SDL_Surface* surface = SDL_GetWindowSurface(w.window);
     if (!surface || surface->w < width * k || surface->h < height * k) return;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     const bool direct = DirectFormat(surface);
-    const bool surfaceIsRecord = SurfaceIsRecord(surface);
-    if (surfaceIsRecord)
-        std::vector<uint32_t>().swap(w.shown);
-    else
-        w.shown.resize(static_cast<size_t>(w.width) * w.height);
-    auto source = [&](int y) { return client.data.data() + static_cast<size_t>(y) * client.width; };
-    auto line = [&](int y) { return static_cast<Uint8*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch; };
-    auto kept = [&](int y) -> uint32_t* {
-        return surfaceIsRecord ? reinterpret_cast<uint32_t*>(line(y))
-                               : w.shown.data() + static_cast<size_t>(y) * w.width;
-    };
     const size_t rowBytes = static_cast<size_t>(width) * 4;
-    int first = 0, last = height - 1;
-    while (first < height && std::memcmp(source(first), kept(first), rowBytes) == 0) ++first;
-    if (first == height) {  // nothing changed
-        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        return;
-    }
-    while (last > first && std::memcmp(source(last), kept(last), rowBytes) == 0) --last;
-
     std::vector<uint32_t> wide(k > 1 ? static_cast<size_t>(width) * k : 0);
-    for (int y = first; y <= last; ++y) {
-        const uint32_t* row = source(y);
-        if (!surfaceIsRecord) std::memcpy(kept(y), row, rowBytes);
+    for (int y = firstRow; y < endRow; ++y) {
+        const uint32_t* row = client.data.data() + static_cast<size_t>(y) * client.width;
         if (k > 1) {
             for (int x = 0; x < width; ++x) std::fill_n(wide.data() + static_cast<size_t>(x) * k, k, row[x]);
             row = wide.data();
         }
         for (int copy = 0; copy < k; ++copy) {
-            Uint8* out = line(y * k + copy);
+            Uint8* out = static_cast<Uint8*>(surface->pixels) + static_cast<size_t>(y * k + copy) * surface->pitch;
             if (direct)
                 std::memcpy(out, row, rowBytes * k);
             else
@@ -452,7 +432,8 @@ void Present(int window, const Pixels& client) {
         }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    SDL_Rect changed{0, first * k, width * k, (last - first + 1) * k};
+    w.stale = false;
+    SDL_Rect changed{0, firstRow * k, width * k, (endRow - firstRow) * k};
     SDL_UpdateWindowSurfaceRects(w.window, &changed, 1);
 }
 

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <unordered_map>
 
 #include "internal.h"
@@ -37,8 +36,8 @@ namespace {
 
 struct HostWindow {
     int width = 0, height = 0;
-    std::vector<uint32_t> shown;  // the client pixels on the canvas, as the program gave them
-    std::vector<uint32_t> rgba;   // the same as the canvas takes them
+    bool stale = true;           // the canvas may not show the client: the next frame goes whole
+    std::vector<uint32_t> rgba;  // the client pixels as the canvas takes them
 };
 
 struct Web {
@@ -70,21 +69,25 @@ void ScreenSize(int* width, int* height) { vorlani_web_screen_size(width, height
 int CreateWindow(const char* caption, int, int, int clientW, int clientH) {
     int width = clientW > 0 ? clientW : 1, height = clientH > 0 ? clientH : 1;
     int id = vorlani_web_create_window(caption ? caption : "", width, height);
-    if (id) W().windows[id] = HostWindow{width, height, {}, {}};
+    if (id) W().windows[id] = HostWindow{width, height, true, {}};
     return id;
 }
 
 void ShowWindow(int window, bool show) {
-    if (W().windows.count(window)) vorlani_web_show_window(window, show ? 1 : 0);
+    auto it = W().windows.find(window);
+    if (it == W().windows.end()) return;
+    vorlani_web_show_window(window, show ? 1 : 0);
+    if (show) it->second.stale = true;  // shown black
 }
 
 void DestroyWindow(int window) {
     if (W().windows.erase(window)) vorlani_web_destroy_window(window);
 }
 
-// A frame that shows what the canvas shows already is not sent again: the
-// game presents about a hundred a second, most of them the same.
-void Present(int window, const Pixels& client) {
+// Only the rows that changed are converted, and a frame that shows what the
+// canvas shows already is not sent at all: the game presents about a hundred
+// a second, most of them the same.
+void Present(int window, const Pixels& client, int firstRow, int endRow) {
     auto it = W().windows.find(window);
     if (it == W().windows.end()) return;
     HostWindow& w = it->second;
@@ -92,20 +95,21 @@ void Present(int window, const Pixels& client) {
     int rows = client.width > 0 ? static_cast<int>(client.data.size() / static_cast<size_t>(client.width)) : 0;
     int height = std::min({w.height, client.height, rows});
     if (width <= 0 || height <= 0) return;
-    const size_t count = static_cast<size_t>(width) * height, rowBytes = static_cast<size_t>(width) * 4;
-    auto source = [&](int y) { return client.data.data() + static_cast<size_t>(y) * client.width; };
-    bool same = w.shown.size() == count;
-    for (int y = 0; same && y < height; ++y)
-        same = std::memcmp(w.shown.data() + static_cast<size_t>(y) * width, source(y), rowBytes) == 0;
-    if (!same) {
-        w.shown.resize(count);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(w.shown.data() + static_cast<size_t>(y) * width, source(y), rowBytes);
-    }
     ++W().frames;
-    if (same) return;
-    w.rgba.resize(count);
-    for (size_t i = 0; i < count; ++i) w.rgba[i] = CanvasPixel(w.shown[i]);
+    if (w.stale) {
+        firstRow = 0;
+        endRow = height;
+    }
+    firstRow = std::max(firstRow, 0);
+    endRow = std::min(endRow, height);
+    if (firstRow >= endRow) return;
+    w.stale = false;
+    w.rgba.resize(static_cast<size_t>(width) * height);
+    for (int y = firstRow; y < endRow; ++y) {
+        const uint32_t* from = client.data.data() + static_cast<size_t>(y) * client.width;
+        uint32_t* to = w.rgba.data() + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x) to[x] = CanvasPixel(from[x]);
+    }
     vorlani_web_present(window, w.rgba.data(), width, height);
 }
 

@@ -122,9 +122,9 @@ LRESULT Send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // The window DC tells us when its pixels changed; the context is the
 // window's handle value, looked up again, never a pointer.
-void ClientChanged(void* context) {
+void ClientChanged(void* context, int firstRow, int endRow) {
     Window* w = Find(HandleOf(reinterpret_cast<uintptr_t>(context)));
-    if (w) host::Present(w->hostWindow, w->client);
+    if (w) host::Present(w->hostWindow, w->client, firstRow, endRow);
 }
 
 LPARAM PackPoint(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }

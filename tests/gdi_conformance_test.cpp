@@ -833,7 +833,13 @@ namespace {
 struct WindowSink {
     host::Pixels client;
     int changes = 0;
-    static void Changed(void* context) { ++static_cast<WindowSink*>(context)->changes; }
+    int firstRow = 0, endRow = 0;  // the span the last change reported
+    static void Changed(void* context, int firstRow, int endRow) {
+        auto* sink = static_cast<WindowSink*>(context);
+        ++sink->changes;
+        sink->firstRow = firstRow;
+        sink->endRow = endRow;
+    }
 };
 
 }  // namespace
@@ -920,40 +926,64 @@ TEST(GdiPlatform, WindowDcDrawsOnTheClientAndReportsEachChange) {
     ASSERT_NE(nullptr, dc);
     Canvas source(6, 5);
     source.Fill(kBlue);
+    Canvas stripe(6, 5);
+    stripe.Fill(kBlue);
+    SetPixel(stripe.dc, 2, 3, kRed);
 
     struct Step {
         const char* name;
         bool writes;
+        int firstRow, endRow;  // the span reported; rows outside it must be as they were
         std::function<void()> run;
     };
     // Pixels of the client are 0x00RRGGBB.
     const Step steps[] = {
-        {"BitBlt", true,
+        {"BitBlt", true, 0, 5,
          [&] {
              EXPECT_TRUE(BitBlt(dc, 0, 0, 6, 5, source.dc, 0, 0, SRCCOPY));
              EXPECT_EQ(0x0000FFu, window.client.data[4]);
          }},
-        {"Rectangle", true,
+        {"the same BitBlt again", true, 0, 0, [&] { EXPECT_TRUE(BitBlt(dc, 0, 0, 6, 5, source.dc, 0, 0, SRCCOPY)); }},
+        {"BitBlt that changes one row", true, 3, 4,
          [&] {
-             EXPECT_TRUE(Rectangle(dc, 0, 0, 3, 3));
-             EXPECT_EQ(0x000000u, window.client.data[0]);
-             EXPECT_EQ(0xFFFFFFu, window.client.data[6 + 1]);
+             EXPECT_TRUE(BitBlt(dc, 0, 0, 6, 5, stripe.dc, 0, 0, SRCCOPY));
+             EXPECT_EQ(0xFF0000u, window.client.data[3 * 6 + 2]);
          }},
-        {"SetPixel", true,
+        {"BitBlt lower down", true, 3, 4, [&] { EXPECT_TRUE(BitBlt(dc, 0, 1, 6, 4, source.dc, 0, 0, SRCCOPY)); }},
+        {"Rectangle", true, 1, 4,
+         [&] {
+             EXPECT_TRUE(Rectangle(dc, 0, 1, 3, 4));
+             EXPECT_EQ(0x000000u, window.client.data[6]);
+             EXPECT_EQ(0xFFFFFFu, window.client.data[2 * 6 + 1]);
+         }},
+        {"SetPixel", true, 4, 5,
          [&] {
              SetPixel(dc, 5, 4, kRed);
              EXPECT_EQ(0xFF0000u, window.client.data[4 * 6 + 5]);
          }},
-        {"TextOutA", true, [&] { EXPECT_TRUE(TextOutA(dc, 0, 0, "N", 1)); }},
-        {"SetPixel outside", false, [&] { SetPixel(dc, 6, 0, kRed); }},
-        {"BitBlt of nothing", false, [&] { EXPECT_TRUE(BitBlt(dc, 6, 0, 2, 2, source.dc, 0, 0, SRCCOPY)); }},
-        {"GetPixel", false, [&] { GetPixel(dc, 1, 1); }},
+        {"TextOutA", true, 0, 5, [&] { EXPECT_TRUE(TextOutA(dc, 0, 0, "N", 1)); }},
+        {"SetPixel outside", false, 0, 0, [&] { SetPixel(dc, 6, 0, kRed); }},
+        {"BitBlt of nothing", false, 0, 0, [&] { EXPECT_TRUE(BitBlt(dc, 6, 0, 2, 2, source.dc, 0, 0, SRCCOPY)); }},
+        {"GetPixel", false, 0, 0, [&] { GetPixel(dc, 1, 1); }},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
-        int before = window.changes;
+        const int before = window.changes;
+        const std::vector<uint32_t> was = window.client.data;
         s.run();
         EXPECT_EQ(before + (s.writes ? 1 : 0), window.changes);
+        if (!s.writes) continue;
+        const bool empty = window.firstRow >= window.endRow;
+        if (s.firstRow == s.endRow) {
+            EXPECT_TRUE(empty) << window.firstRow << ".." << window.endRow;
+        } else {
+            EXPECT_EQ(s.firstRow, window.firstRow);
+            EXPECT_EQ(s.endRow, window.endRow);
+        }
+        for (int y = 0; y < 5; ++y) {
+            if (!empty && y >= window.firstRow && y < window.endRow) continue;
+            for (int x = 0; x < 6; ++x) EXPECT_EQ(was[y * 6 + x], window.client.data[y * 6 + x]) << x << "," << y;
+        }
     }
 
     // A window DC takes no bitmap, and makes 32-bit ones.

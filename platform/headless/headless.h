@@ -82,9 +82,10 @@ void OnWait(std::function<void()> hook);
 size_t LiveGdiObjects();
 
 // A device context on pixels of the test's own, as a window's DC: `changed`
-// runs after every call that wrote to them. With no pixels it is like the
-// screen's DC. DestroyWindowDC forgets it, as its window's going would.
-HDC CreateWindowDC(host::Pixels* client, void (*changed)(void* context), void* context);
+// runs after every call that wrote to them, with the rows [firstRow, endRow)
+// that may differ from before. With no pixels it is like the screen's DC.
+// DestroyWindowDC forgets it, as its window's going would.
+HDC CreateWindowDC(host::Pixels* client, void (*changed)(void* context, int firstRow, int endRow), void* context);
 void DestroyWindowDC(HDC dc);
 
 // Until called again with null, keeps in *largest the largest single request
