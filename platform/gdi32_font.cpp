@@ -89,9 +89,6 @@ FT_Library Library() {
     return library;
 }
 
-// The face that stands in for a name no installed font has.
-const char kDefaultFace[] = "sans-serif";
-
 // x * numerator / denominator rounded to the nearest whole number (halves up), for x, numerator >= 0.
 inline int Scale(int64_t x, int64_t numerator, int64_t denominator) {
     return static_cast<int>((2 * x * numerator + denominator) / (2 * denominator));

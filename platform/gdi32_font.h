@@ -40,9 +40,12 @@ struct FontFile {
     bool exact = false;
 };
 bool FindFontFile(const std::string& family, int weight, FontFile* out);
-// Starts reading the font configuration on a thread of its own, so that the
-// first FindFontFile finds it ready (a host calls it before it opens the
-// display, which takes as long). Without it the first look-up reads it.
+// The family that stands in for a name no installed font has.
+constexpr char kDefaultFace[] = "sans-serif";
+// Starts reading the font configuration on a thread of its own, and asks it
+// once for the default face, so that the first frame's look-ups find it all
+// ready (a host calls it while it makes its window, which takes as long).
+// Without it the first look-up reads it.
 void PrepareFontFiles();
 
 }  // namespace platform

@@ -23,6 +23,8 @@ Preparing& Prep() {
     return preparing;
 }
 
+bool Match(const std::string& family, int weight, FontFile* out);
+
 bool FontconfigReady() {
     static bool ready = [] {
         Preparing& p = Prep();
@@ -42,14 +44,24 @@ void PrepareFontFiles() {
     if (p.started) return;
     p.started = true;
     try {
-        p.done = std::async(std::launch::async, [] { return FcInit() == FcTrue; });
+        p.done = std::async(std::launch::async, [] {
+            if (FcInit() != FcTrue) return false;
+            FontFile warm;  // the first match reads the caches of the installed fonts
+            Match(kDefaultFace, FW_NORMAL, &warm);
+            return true;
+        });
     } catch (const std::system_error&) {
         // No thread to be had: the first look-up reads it after all.
     }
 }
 
 bool FindFontFile(const std::string& family, int weight, FontFile* out) {
-    if (!FontconfigReady()) return false;
+    return FontconfigReady() && Match(family, weight, out);
+}
+
+namespace {
+
+bool Match(const std::string& family, int weight, FontFile* out) {
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return false;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -85,5 +97,7 @@ bool FindFontFile(const std::string& family, int weight, FontFile* out) {
     FcPatternDestroy(found);
     return ok;
 }
+
+}  // namespace
 
 }  // namespace platform

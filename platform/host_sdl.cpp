@@ -5,11 +5,13 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -198,20 +200,30 @@ int ScaleFrom(const char* value) {
     return (*end == '\0' && n >= 1 && n <= 8) ? static_cast<int>(n) : 0;
 }
 
-// The desktop's text resolution (Xft.dpi in the X resources) as a whole
-// scale: 144 dpi and above enlarge, rounded to the nearest step of 96.
+// The desktop's text resolution (Xft.dpi in the X resources, the first
+// screen's RESOURCE_MANAGER) as a whole scale: 144 dpi and above enlarge,
+// rounded to the nearest step of 96. Read over a bare connection of its own,
+// which opens in a fraction of the time Xlib's takes.
 int ScaleFromXResources() {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     int scale = 0;
-    if (const char* resources = XResourceManagerString(display)) {
-        const char* at = std::strstr(resources, "Xft.dpi:");
-        if (at) {
-            double dpi = std::strtod(at + std::strlen("Xft.dpi:"), nullptr);
-            if (dpi >= 144) scale = std::min(8, static_cast<int>((dpi + 48) / 96));
+    const xcb_screen_t* screen =
+        xcb_connection_has_error(connection) ? nullptr : xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (screen) {
+        xcb_get_property_cookie_t asked = xcb_get_property(connection, 0, screen->root, XCB_ATOM_RESOURCE_MANAGER,
+                                                           XCB_ATOM_STRING, 0, 1 << 20);  // in 4-byte units
+        if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, asked, nullptr)) {
+            const std::string resources(static_cast<const char*>(xcb_get_property_value(reply)),
+                                        static_cast<size_t>(xcb_get_property_value_length(reply)));
+            std::free(reply);
+            const size_t at = resources.find("Xft.dpi:");
+            if (at != std::string::npos) {
+                double dpi = std::strtod(resources.c_str() + at + std::strlen("Xft.dpi:"), nullptr);
+                if (dpi >= 144) scale = std::min(8, static_cast<int>((dpi + 48) / 96));
+            }
         }
     }
-    XCloseDisplay(display);
+    xcb_disconnect(connection);
     return scale;
 }
 

@@ -12,7 +12,8 @@ driver be managed (python3 -m harness.wine --prepare PREFIX --managed).
 
 The Linux program also: five launches in a row deal five different first
 boards (the deal is seeded from the machine's clock), and at VORLANI_SCALE=2
-it shows every pixel twice as large each way and is played at that size.
+it shows every pixel twice as large each way and is played at that size;
+so it does, asked for nothing, where the X resources say Xft.dpi is 192.
 Exits non-zero with a message on the first thing that is wrong.
 """
 
@@ -197,6 +198,26 @@ def at_scale_two(disp, cells, target):
             raise Failure(f"at scale 2 the close did not end the program with exit code 0\n{prog.output()}")
 
 
+def at_the_desktops_dpi(disp, target):
+    """With no scale asked for, 192 dpi in the X resources (Xft.dpi) doubles the window."""
+    scale = 2
+    origin = client_origin(scale)
+    set_resources = ["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER"]
+    subprocess.run(set_resources + ["Xft.antialias:\t1\nXft.dpi:\t192\n"], env=disp.env, check=True)
+    try:
+        with Run(target, disp) as prog:
+            win, (x, y, w, h, _) = wait_window(disp, prog, managed=False)
+            log(f"  Xft.dpi 192: window {w}x{h} at ({x}, {y})")
+            if (x, y, w, h) != (*origin, CLIENT_W * scale, CLIENT_H * scale):
+                raise Failure(f"at Xft.dpi 192 the window is {w}x{h} at ({x}, {y}); expected "
+                              f"{CLIENT_W * scale}x{CLIENT_H * scale} at {origin}")
+            disp.request_close(win)
+            if prog.wait(EXIT_LIMIT) != 0:
+                raise Failure(f"at Xft.dpi 192 the close did not end the program with exit code 0\n{prog.output()}")
+    finally:
+        subprocess.run(["xprop", "-root", "-remove", "RESOURCE_MANAGER"], env=disp.env, check=True)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     programs.add_arguments(ap)
@@ -207,6 +228,7 @@ def main():
         if not target.wine_prefix:
             different_deals(disp, cells, target)
             at_scale_two(disp, cells, target)
+            at_the_desktops_dpi(disp, target)
 
     return check(target, body, screen=(SCREEN_W, SCREEN_H))
 
