@@ -1,5 +1,6 @@
 // Where a face is installed, asked of fontconfig.
 #include <fontconfig/fontconfig.h>
+#include <locale.h>
 
 #include <cstdlib>
 #include <future>
@@ -45,10 +46,18 @@ void PrepareFontFiles() {
     p.started = true;
     try {
         p.done = std::async(std::launch::async, [] {
-            if (FcInit() != FcTrue) return false;
+            // A locale of the thread's own, so that the program's may be set
+            // meanwhile (opening the display does, for a moment).
+            locale_t own = newlocale(LC_ALL_MASK, "C", nullptr);
+            locale_t before = own ? uselocale(own) : nullptr;
+            const bool ok = FcInit() == FcTrue;
             FontFile warm;  // the first match reads the caches of the installed fonts
-            Match(kDefaultFace, FW_NORMAL, &warm);
-            return true;
+            if (ok) Match(kDefaultFace, FW_NORMAL, &warm);
+            if (own) {
+                uselocale(before);
+                freelocale(own);
+            }
+            return ok;
         });
     } catch (const std::system_error&) {
         // No thread to be had: the first look-up reads it after all.

@@ -272,6 +272,10 @@ bool Open(std::string* error) {
     // game reads no text: an empty table spares that. One the user chose is
     // read as usual. Set before any other thread runs, and left so.
     setenv("XCOMPOSEFILE", "/dev/null", 0);
+    // Opening the display, making the window and loading the picture take
+    // some milliseconds; the font configuration is read meanwhile, on a
+    // thread of its own.
+    platform::PrepareFontFiles();
     const int opened = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (opened != 0) {
         if (error) {
@@ -280,11 +284,6 @@ bool Open(std::string* error) {
         }
         return false;
     }
-    // Making the window and loading the picture take some milliseconds; the
-    // font configuration is read meanwhile, on a thread of its own. Not
-    // sooner: SDL_Init sets the locale for a moment, which no other thread
-    // may see.
-    platform::PrepareFontFiles();
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!chosen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
         if (error) *error = "no X11 or Wayland display could be opened";
