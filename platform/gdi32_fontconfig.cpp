@@ -17,6 +17,8 @@ namespace {
 struct Preparing {
     bool started = false;
     std::future<bool> done;
+    bool defaultFound = false;  // the thread's answer for the default face at FW_NORMAL
+    FontFile defaultFace;
 };
 
 Preparing& Prep() {
@@ -51,8 +53,9 @@ void PrepareFontFiles() {
             locale_t own = newlocale(LC_ALL_MASK, "C", nullptr);
             locale_t before = own ? uselocale(own) : nullptr;
             const bool ok = FcInit() == FcTrue;
-            FontFile warm;  // the first match reads the caches of the installed fonts
-            if (ok) Match(kDefaultFace, FW_NORMAL, &warm);
+            // The first match also reads the caches of the installed fonts.
+            Preparing& p = Prep();
+            p.defaultFound = ok && Match(kDefaultFace, FW_NORMAL, &p.defaultFace);
             if (own) {
                 uselocale(before);
                 freelocale(own);
@@ -65,7 +68,13 @@ void PrepareFontFiles() {
 }
 
 bool FindFontFile(const std::string& family, int weight, FontFile* out) {
-    return FontconfigReady() && Match(family, weight, out);
+    if (!FontconfigReady()) return false;
+    const Preparing& p = Prep();
+    if (p.defaultFound && weight == FW_NORMAL && family == kDefaultFace) {
+        *out = p.defaultFace;
+        return true;
+    }
+    return Match(family, weight, out);
 }
 
 namespace {
