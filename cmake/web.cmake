@@ -1,7 +1,7 @@
 # The browser edition, with Debian's emscripten. scripts/web configures it:
 #
 #   cmake -S . -B build/web-cmake -DCMAKE_TOOLCHAIN_FILE=$PWD/cmake/web.cmake \
-#         -DVORLANI_WEB_DEPS="<FreeType prefix>;<SDL2 prefix>"    (from scripts/web-deps)
+#         -DVORLANI_WEB_DEPS="<FreeType prefix>;<SDL2 prefix>"    (from scripts/deps web)
 set(VORLANI_EMSCRIPTEN_ROOT /usr/share/emscripten CACHE PATH "Where Debian's emscripten lives")
 include(${VORLANI_EMSCRIPTEN_ROOT}/cmake/Modules/Platform/Emscripten.cmake)
 

@@ -1,8 +1,8 @@
 # The browser's side of platform/: FreeType and SDL2 built with emcc by
-# scripts/web-deps (their install prefixes in VORLANI_WEB_DEPS), and what
+# scripts/deps web (their install prefixes in VORLANI_WEB_DEPS), and what
 # the page's host needs at link time. Included by platform/CMakeLists.txt in
 # the web build.
-set(VORLANI_WEB_DEPS "" CACHE STRING "Install prefixes of FreeType and SDL2 built with emcc (scripts/web-deps)")
+set(VORLANI_WEB_DEPS "" CACHE STRING "Install prefixes of FreeType and SDL2 built with emcc (scripts/deps web)")
 
 foreach(lib freetype SDL2)
   unset(found)
@@ -12,7 +12,7 @@ foreach(lib freetype SDL2)
     endif()
   endforeach()
   if(NOT found)
-    message(FATAL_ERROR "lib${lib}.a is in none of VORLANI_WEB_DEPS (${VORLANI_WEB_DEPS}); scripts/web-deps builds it")
+    message(FATAL_ERROR "lib${lib}.a is in none of VORLANI_WEB_DEPS (${VORLANI_WEB_DEPS}); scripts/deps web builds it")
   endif()
   add_library(vorlani_web_${lib} STATIC IMPORTED GLOBAL)
   set_target_properties(vorlani_web_${lib} PROPERTIES IMPORTED_LOCATION ${found}/lib/lib${lib}.a)
