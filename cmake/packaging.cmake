@@ -224,9 +224,13 @@ set(CPACK_DEBIAN_FILE_NAME vorlani_${VORLANI_DEB_VERSION}_${VORLANI_DEB_ARCH}.de
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VORLANI_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Depends: what the program links (SDL2, FreeType, fontconfig and the C/C++
-# runtime), as dpkg-shlibdeps finds it.
+# Depends: what the program links (X11 with the extensions SDL2 uses,
+# FreeType, fontconfig and the C/C++ runtime; Debian's SDL2 instead with
+# VORLANI_SYSTEM_SDL2), as dpkg-shlibdeps finds it. The static SDL2 opens
+# PulseAudio or ALSA only when the game first plays a sound; without either
+# the game plays silently, so they are recommended.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libpulse0, libasound2")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(VORLANI_DEB ${CPACK_PACKAGE_DIRECTORY}/${CPACK_DEBIAN_FILE_NAME})
 include(CPack)
@@ -240,8 +244,13 @@ if(VORLANI_PACKAGE_TESTS)
   add_test(NAME install_prefix_plays COMMAND ${VORLANI_PACKAGING_DIR}/test-install ${CMAKE_BINARY_DIR})
   set_tests_properties(install_prefix_plays PROPERTIES TIMEOUT 300 ENVIRONMENT PYTHONPATH=${PROJECT_SOURCE_DIR})
 
+  if(VORLANI_SYSTEM_SDL2)
+    set(sdl2 system)
+  else()
+    set(sdl2 static)
+  endif()
   add_test(NAME deb_contents
-    COMMAND python3 ${VORLANI_PACKAGING_DIR}/check-deb.py ${VORLANI_DEB} ${PROJECT_SOURCE_DIR})
+    COMMAND python3 ${VORLANI_PACKAGING_DIR}/check-deb.py ${VORLANI_DEB} ${PROJECT_SOURCE_DIR} --sdl2 ${sdl2})
   add_test(NAME deb_lintian COMMAND ${VORLANI_PACKAGING_DIR}/test-lintian ${VORLANI_DEB})
   # The listing and the desktop entry through their validators, the version
   # and the licence as the package states them.

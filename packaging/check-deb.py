@@ -3,9 +3,13 @@
 --info), its file list (dpkg-deb --contents) and, unpacked into a scratch
 folder, the files themselves.
 
-    check-deb.py VORLANI.DEB SOURCE_DIR
+    check-deb.py VORLANI.DEB SOURCE_DIR [--sdl2 static|system]
+
+--sdl2 says which SDL2 the program was built with: the static one
+(scripts/deps native, the default) or Debian's shared one.
 """
 
+import argparse
 import gzip
 import os
 import re
@@ -33,10 +37,33 @@ EXPECTED = {
     "./usr/share/doc/vorlani/copyright": "-rw-r--r--",
     "./usr/share/doc/vorlani/changelog.Debian.gz": "-rw-r--r--",
 }
-LIBRARIES = ("libsdl2-2.0-0", "libfreetype6", "libfontconfig1")
+# The libraries the program links, each as (package, soname): its own, and
+# those of the SDL2 it was built with. The static SDL2 links X11 and the
+# extensions its video uses.
+LINKED = (("libfreetype6", "libfreetype.so.6"), ("libfontconfig1", "libfontconfig.so.1"),
+          ("libx11-6", "libX11.so.6"), ("libxcb1", "libxcb.so.1"))
+SDL2_LINKS = {
+    "static": (("libxext6", "libXext.so.6"), ("libxrandr2", "libXrandr.so.2"), ("libxi6", "libXi.so.6")),
+    "system": (("libsdl2-2.0-0", "libSDL2-2.0.so.0"),),
+}
+# The C and C++ runtime, which any program may link, and the dynamic loader
+# (ld-linux*), for thread-local data in position-independent code.
+RUNTIME = {"libc.so.6", "libm.so.6", "libstdc++.so.6", "libgcc_s.so.1"}
+# What Debian's shared SDL2 brings into every start of the program and the
+# static one leaves out or loads only when it is used (sound): its own
+# library, sound and its file formats, Wayland, KMSDRM, dbus and systemd.
+NOT_AT_START = ("libSDL2", "libpulse", "libasound", "libsndfile", "libFLAC", "libvorbis", "libogg",
+                "libopus", "libmpg123", "libmp3lame", "libsamplerate", "libwayland", "libdecor",
+                "libxkbcommon", "libgbm", "libdrm", "libdbus", "libsystemd", "libXcursor", "libXss")
+# Sound, which the static SDL2 loads when the game first plays one.
+RECOMMENDS = {"libpulse0", "libasound2"}
 
 
-def check_info(deb):
+def package_names(field):
+    return {re.split(r"[\s(]", d.strip())[0] for d in field.split(",") if d.strip()}
+
+
+def check_info(deb, sdl2):
     info = run("dpkg-deb", "--info", deb)
     print(info)
     fields = {}
@@ -55,13 +82,16 @@ def check_info(deb):
     check(fields.get("Description", "").strip() != "", "no Description synopsis")
     check(" ." in info or len(info.split("Description:", 1)[1].splitlines()) > 2,
           "the Description has no long part")
-    depends = [d.strip() for d in fields.get("Depends", "").split(",") if d.strip()]
-    names = {re.split(r"[\s(]", d)[0] for d in depends}
-    for lib in LIBRARIES:
+    names = package_names(fields.get("Depends", ""))
+    for lib, _ in LINKED + SDL2_LINKS[sdl2]:
         check(lib in names, f"Depends lacks {lib}: {fields.get('Depends')!r}")
     check("libc6" in names, f"Depends lacks libc6: {fields.get('Depends')!r}")
+    if sdl2 == "static":
+        check("libsdl2-2.0-0" not in names, f"Depends names Debian's SDL2: {fields.get('Depends')!r}")
     # Nothing the program does not link: no -dev packages.
     check(not any(n.endswith("-dev") for n in names), f"Depends names a -dev package: {names}")
+    recommends = package_names(fields.get("Recommends", ""))
+    check(recommends == RECOMMENDS, f"Recommends is {fields.get('Recommends')!r}, expected {sorted(RECOMMENDS)}")
     return fields
 
 
@@ -97,7 +127,22 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
-def check_files(deb, source):
+def check_linked(program, sdl2):
+    """What the program links, and what the loader brings in when it starts."""
+    needed = set(re.findall(r"^\s*NEEDED\s+(\S+)", run("objdump", "-p", program), re.M))
+    print("NEEDED: " + " ".join(sorted(needed)))
+    want = {soname for _, soname in LINKED + SDL2_LINKS[sdl2]}
+    check(want <= needed, f"the program does not link {sorted(want - needed)}")
+    more = {lib for lib in needed - want - RUNTIME if not lib.startswith("ld-linux")}
+    check(not more, f"the program links {sorted(more)} as well")
+    if sdl2 == "static":
+        loaded = re.findall(r"^\s*(\S+\.so[.\d]*)", run("ldd", program), re.M)
+        print(f"at start: {len(loaded)} libraries")
+        extra = [lib for lib in loaded if lib.startswith(NOT_AT_START)]
+        check(not extra, f"the program loads {extra} at start")
+
+
+def check_files(deb, source, sdl2):
     root = tempfile.mkdtemp(prefix="vorlani-deb-")
     try:
         subprocess.run(["dpkg-deb", "--extract", deb, root], check=True)
@@ -125,9 +170,7 @@ def check_files(deb, source):
         check("ELF" in kind and "executable" in kind,
               f"the program is not an ELF executable: {kind}")
         check(", stripped" in kind, f"the program is not stripped: {kind}")
-        needed = run("objdump", "-p", program)
-        for lib in ("libSDL2-2.0.so.0", "libfreetype.so.6", "libfontconfig.so.1"):
-            check(f"NEEDED               {lib}" in needed, f"the program does not link {lib}")
+        check_linked(program, sdl2)
 
         with open(os.path.join(usr, "share/applications/io.github.vorlani.Vorlani.desktop")) as f:
             entry = dict(line.rstrip("\n").split("=", 1) for line in f
@@ -166,14 +209,18 @@ def check_files(deb, source):
 
 
 def main():
-    deb, source = sys.argv[1], sys.argv[2]
-    if not os.path.isfile(deb):
-        print(f"FAIL: no package at {deb}", file=sys.stderr)
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("deb")
+    ap.add_argument("source")
+    ap.add_argument("--sdl2", choices=sorted(SDL2_LINKS), default="static")
+    args = ap.parse_args()
+    if not os.path.isfile(args.deb):
+        print(f"FAIL: no package at {args.deb}", file=sys.stderr)
         return 1
-    print(f"{deb}: {os.path.getsize(deb)} bytes")
-    check_info(deb)
-    check_contents(deb)
-    check_files(deb, source)
+    print(f"{args.deb}: {os.path.getsize(args.deb)} bytes")
+    check_info(args.deb, args.sdl2)
+    check_contents(args.deb)
+    check_files(args.deb, args.source, args.sdl2)
     return report()
 
 
