@@ -26,7 +26,43 @@ Preparing& Prep() {
     return preparing;
 }
 
-bool Match(const std::string& family, int weight, FontFile* out);
+// What fontconfig answers for a family at a weight (FW_*), once it is ready.
+bool Match(const std::string& family, int weight, FontFile* out) {
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return false;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* found = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!found) return false;
+    bool ok = false;
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) {
+        out->file = reinterpret_cast<const char*>(file);
+        int index = 0;
+        if (FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch) out->index = index;
+        FcChar8* name = nullptr;
+        out->family.clear();
+        out->exact = false;
+        const std::string wanted = Lower(family);
+        for (int i = 0; FcPatternGetString(found, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+            const char* spelled = reinterpret_cast<const char*>(name);
+            if (i == 0) out->family = spelled;
+            if (!out->exact && Lower(spelled) == wanted) {
+                out->family = spelled;
+                out->exact = true;
+            }
+        }
+        ok = true;
+    }
+    FcPatternDestroy(found);
+    return ok;
+}
 
 bool FontconfigReady() {
     static bool ready = [] {
@@ -76,46 +112,5 @@ bool FindFontFile(const std::string& family, int weight, FontFile* out) {
     }
     return Match(family, weight, out);
 }
-
-namespace {
-
-bool Match(const std::string& family, int weight, FontFile* out) {
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return false;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
-    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    FcPattern* found = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!found) return false;
-    bool ok = false;
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) {
-        out->file = reinterpret_cast<const char*>(file);
-        int index = 0;
-        if (FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch) out->index = index;
-        FcChar8* name = nullptr;
-        out->family.clear();
-        out->exact = false;
-        const std::string wanted = Lower(family);
-        for (int i = 0; FcPatternGetString(found, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-            const char* spelled = reinterpret_cast<const char*>(name);
-            if (i == 0) out->family = spelled;
-            if (!out->exact && Lower(spelled) == wanted) {
-                out->family = spelled;
-                out->exact = true;
-            }
-        }
-        ok = true;
-    }
-    FcPatternDestroy(found);
-    return ok;
-}
-
-}  // namespace
 
 }  // namespace platform
