@@ -30,12 +30,43 @@ target_link_options(vorlani_web_address_space INTERFACE -sGLOBAL_BASE=65536)
 # What a program on the page's host links with: the host's JavaScript half,
 # and ASYNCIFY, which lets the program block in its own loop as on the
 # desktop while the host's waits hand the browser its turn.
+#
+# ASYNCIFY rewrites only the functions that can be on the stack when the
+# program waits, so that everything else (FreeType, SDL's readers, the C
+# library, most of the game) compiles as it would without it: the host's
+# two waits (vorlani_web_wait: Sleep, and GetMessageA's wait for input;
+# vorlani_web_yield: the turn PollEvent gives the browser), whatever calls
+# them, and whatever sends a window a message, since the game's window
+# procedure polls the buttons while it paints a frame (GetAsyncKeyState
+# takes the host's events, and with them a turn). A function that calls one
+# of these must be named here too, or a wait inside it breaks the program;
+# the page test plays a game through all of them. Names are as the
+# WebAssembly name section spells them; emcc reads them from a file, one a
+# line.
+set(VORLANI_WEB_WAITING
+  # the host and its entry
+  main "host::PollEvent*" "host::WaitEvent*" "host::Sleep*" "host::Exit*"
+  # kernel32, and user32's message loop and messages sent
+  "Sleep*" "ExitProcess*" "GetMessageA*" "PeekMessageA*" "GetAsyncKeyState*" "DispatchMessageA*"
+  "SendMessageA*" "DefWindowProcA*" "CreateWindowExA*" "ShowWindow*" "DestroyWindow*"
+  "(anonymous namespace)::PumpHost*" "(anonymous namespace)::TakeMessage*" "(anonymous namespace)::Send*"
+  "(anonymous namespace)::BeforeMouseMove*" "(anonymous namespace)::SendPosChange*"
+  "(anonymous namespace)::Deactivate*"
+  # the game: its loop, its window and the frame its procedure paints
+  "WinMain*" "StartUp*" "RunMainLoop*" "PumpMessage*" "EndSequence*" "CreateGameWindow*" "Shutdown*"
+  "WindowProc*" "RenderFrame*" "HandleNewButton*" "TryMoveTile*" "PollMouseButtons*")
+list(JOIN VORLANI_WEB_WAITING "\n" waiting)
+file(WRITE ${CMAKE_BINARY_DIR}/asyncify-only.txt "${waiting}\n")
+
 add_library(vorlani_web_page INTERFACE)
 target_link_options(vorlani_web_page INTERFACE
   "--js-library=${CMAKE_CURRENT_SOURCE_DIR}/host_web.js"
   -sASYNCIFY
   "-sASYNCIFY_IMPORTS=['vorlani_web_wait','vorlani_web_yield']"
+  "-sASYNCIFY_ONLY=@${CMAKE_BINARY_DIR}/asyncify-only.txt"
   -sASYNCIFY_STACK_SIZE=65536
   -sENVIRONMENT=web
-  -sALLOW_MEMORY_GROWTH=1)
+  -sALLOW_MEMORY_GROWTH=1
+  # the smaller of emscripten's two allocators: the game allocates little, and rarely
+  -sMALLOC=emmalloc)
 set_property(TARGET vorlani_web_page PROPERTY INTERFACE_LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/host_web.js)
