@@ -28,6 +28,7 @@ add_library(vorlani_web_address_space INTERFACE)
 target_link_options(vorlani_web_address_space INTERFACE -sGLOBAL_BASE=65536)
 
 # What a program on the page's host links with: the host's JavaScript half,
+# the page's files in place of emscripten's file system (host_web_files.js),
 # and ASYNCIFY, which lets the program block in its own loop as on the
 # desktop while the host's waits hand the browser its turn.
 #
@@ -61,6 +62,8 @@ file(WRITE ${CMAKE_BINARY_DIR}/asyncify-only.txt "${waiting}\n")
 add_library(vorlani_web_page INTERFACE)
 target_link_options(vorlani_web_page INTERFACE
   "--js-library=${CMAKE_CURRENT_SOURCE_DIR}/host_web.js"
+  "--js-library=${CMAKE_CURRENT_SOURCE_DIR}/host_web_files.js"
+  -sFILESYSTEM=0
   -sASYNCIFY
   "-sASYNCIFY_IMPORTS=['vorlani_web_wait','vorlani_web_yield']"
   "-sASYNCIFY_ONLY=@${CMAKE_BINARY_DIR}/asyncify-only.txt"
@@ -69,4 +72,5 @@ target_link_options(vorlani_web_page INTERFACE
   -sALLOW_MEMORY_GROWTH=1
   # the smaller of emscripten's two allocators: the game allocates little, and rarely
   -sMALLOC=emmalloc)
-set_property(TARGET vorlani_web_page PROPERTY INTERFACE_LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/host_web.js)
+set_property(TARGET vorlani_web_page PROPERTY INTERFACE_LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/host_web.js
+  ${CMAKE_CURRENT_SOURCE_DIR}/host_web_files.js)

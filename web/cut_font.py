@@ -6,9 +6,10 @@
 The game draws with the ANSI calls, whose bytes are Windows-1252 characters:
 OUT keeps the glyph of every code point a byte can stand for (the
 missing-glyph box included, for the bytes the font has nothing for) with the
-hinting instructions, metrics, names and the OS/2 table as they are, so
-FreeType draws each of them exactly as from FONT. What only a text shaper
-reads (GSUB, GPOS, GDEF, kerning, MATH) and the glyph names are left out.
+hinting instructions, metrics, the OS/2 table and the names (the copyright
+and licence among them) as they are, so FreeType draws each of them exactly
+as from FONT. Left out: what only a text shaper reads (GSUB, GPOS, GDEF,
+kerning, MATH), the glyph names, and the names' second copy for old Macs.
 """
 
 import sys
@@ -30,7 +31,7 @@ def cut(source, target):
     options.notdef_outline = True
     options.name_IDs = ["*"]
     options.name_languages = ["*"]
-    options.name_legacy = True
+    options.name_legacy = False
     options.recalc_bounds = False
     options.recalc_timestamp = False
     options.prune_unicode_ranges = False
@@ -46,5 +47,5 @@ def cut(source, target):
 
 if __name__ == "__main__":
     if len(sys.argv) != 3:
-        sys.exit(__doc__.split("\n\n")[1].strip() and "usage: cut_font.py FONT OUT")
+        sys.exit("usage: cut_font.py FONT OUT")
     cut(sys.argv[1], sys.argv[2])
