@@ -31,8 +31,12 @@ struct Request {
 // The game's own font first, then others the text path treats differently:
 // a cell height, an em height, larger and smaller, and a narrow stretch.
 const Request kRequests[] = {
-    {16, 16, 0, "roman"}, {16, 0, FW_NORMAL, "DejaVu Sans"}, {-12, 0, FW_NORMAL, "DejaVu Sans"},
-    {-9, 0, FW_NORMAL, "sans-serif"}, {32, 0, FW_NORMAL, "DejaVu Sans"}, {20, 7, FW_NORMAL, "DejaVu Sans"},
+    {16, 16, 0, "roman"},
+    {16, 0, FW_NORMAL, "DejaVu Sans"},
+    {-12, 0, FW_NORMAL, "DejaVu Sans"},
+    {-9, 0, FW_NORMAL, "sans-serif"},
+    {32, 0, FW_NORMAL, "DejaVu Sans"},
+    {20, 7, FW_NORMAL, "DejaVu Sans"},
 };
 
 const int kCellW = 72, kCellH = 48;
@@ -111,8 +115,8 @@ int main(int argc, char** argv) {
         FS.mkdir('/host');
         FS.mount(NODEFS, {root : '/'}, '/host');
     });
-    for (const char* dir : {"/usr", "/usr/share", "/usr/share/fonts", "/usr/share/fonts/truetype",
-                            "/usr/share/fonts/truetype/dejavu"})
+    for (const char* dir :
+         {"/usr", "/usr/share", "/usr/share/fonts", "/usr/share/fonts/truetype", "/usr/share/fonts/truetype/dejavu"})
         mkdir(dir, 0755);
     std::vector<std::vector<Drawn>> drawn[2];
     for (int i = 0; i < 2; ++i) {
@@ -146,7 +150,8 @@ int main(int argc, char** argv) {
             if (full == cut) continue;
             ++differing;
             int pixels = 0;
-            for (size_t p = 0; p < full.pixels.size() && p < cut.pixels.size(); ++p) pixels += full.pixels[p] != cut.pixels[p];
+            for (size_t p = 0; p < full.pixels.size() && p < cut.pixels.size(); ++p)
+                pixels += full.pixels[p] != cut.pixels[p];
             std::printf("byte 0x%02X at height %d width %d: advance %d, cut %d; height %d, cut %d; %d pixels differ\n",
                         byte, kRequests[r].height, kRequests[r].width, full.advance, cut.advance, full.height,
                         cut.height, pixels);
