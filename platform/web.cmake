@@ -53,8 +53,8 @@ set(VORLANI_WEB_WAITING
   "(anonymous namespace)::PumpHost*" "(anonymous namespace)::TakeMessage*" "(anonymous namespace)::Send*"
   "(anonymous namespace)::BeforeMouseMove*" "(anonymous namespace)::SendPosChange*"
   "(anonymous namespace)::Deactivate*"
-  # the game: its loop, its window and the frame its procedure paints
-  "WinMain*" "StartUp*" "RunMainLoop*" "PumpMessage*" "EndSequence*" "CreateGameWindow*" "Shutdown*"
+  # the game: its loop, its window (closed when the tile picture fails to load) and the frame its procedure paints
+  "WinMain*" "StartUp*" "RunMainLoop*" "PumpMessage*" "EndSequence*" "CreateGameWindow*" "LoadTileSheet*" "Shutdown*"
   "WindowProc*" "RenderFrame*" "HandleNewButton*" "TryMoveTile*" "PollMouseButtons*")
 list(JOIN VORLANI_WEB_WAITING "\n" waiting)
 file(WRITE ${CMAKE_BINARY_DIR}/asyncify-only.txt "${waiting}\n")
