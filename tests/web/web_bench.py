@@ -47,8 +47,8 @@ THROTTLED = {"offline": False, "latency": 40, "downloadThroughput": 10e6 / 8, "u
 TIMER_PAGE = "data:text/html,<title>timer</title><script>(function tick(){setTimeout(tick,10)})()</script>"
 
 
-def verdict(value, goal):
-    return f"goal <= {goal:g}: {'met' if value <= goal else 'NOT met'}"
+def verdict(value, goal, unit):
+    return f"goal {goal:g}{unit} or less: {'met' if value <= goal else 'NOT met'}"
 
 
 def sizes(site):
@@ -66,8 +66,8 @@ def sizes(site):
                 wasm += small
             print(f"  {os.path.relpath(path, site):30} {len(data):9} {small:10}")
     print(f"  {'total':30} {total:9} {packed:10}")
-    print(f"the whole site compressed: {packed / KB:.1f} KB, {verdict(packed / KB, GOAL_TOTAL_GZIP / KB)} KB")
-    print(f"the wasm compressed: {wasm / KB:.1f} KB, {verdict(wasm / KB, GOAL_WASM_GZIP / KB)} KB")
+    print(f"the whole site compressed: {packed / KB:.1f} KB; {verdict(packed / KB, GOAL_TOTAL_GZIP / KB, ' KB')}")
+    print(f"the wasm compressed: {wasm / KB:.1f} KB; {verdict(wasm / KB, GOAL_WASM_GZIP / KB, ' KB')}")
 
 
 def process_tree(root):
@@ -136,7 +136,7 @@ def first_frames(browser, url, loads, network=None):
 def report_first_frames(what, times, goal):
     median = statistics.median(times)
     print(f"first frame {what} (ms, {len(times)} loads, cache off): median {median:.0f}, "
-          f"min {min(times):.0f}, max {max(times):.0f}; {verdict(median, goal)} ms")
+          f"min {min(times):.0f}, max {max(times):.0f}; {verdict(median, goal, ' ms')}")
     print("  each load: " + " ".join(f"{t:.0f}" for t in times))
 
 
@@ -161,7 +161,7 @@ def main():
           f"the timer's: {timer_beyond:.2f} s")
     if timer_beyond > 0:
         ratio = beyond / timer_beyond
-        print(f"  the game's tab as a multiple of the timer's: {ratio:.2f}; {verdict(ratio, GOAL_IDLE_RATIO)}")
+        print(f"  the game's tab as a multiple of the timer's: {ratio:.2f}; {verdict(ratio, GOAL_IDLE_RATIO, '')}")
     else:
         print("  the timer's tab took no more than a blank one here: no multiple to give")
     return 0
