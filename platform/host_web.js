@@ -147,7 +147,10 @@ mergeInto(LibraryManager.library, {
       VorlaniWeb.queue([down ? VorlaniWeb.KEY_DOWN : VorlaniWeb.KEY_UP, newest, 0, 0, vk, 0]);
     },
 
+    // A touch allows sound only once it is lifted, a click from its press:
+    // a context made before that would start suspended, and Chromium warns.
     unlockAudio: function() {
+      if (navigator.userActivation && !navigator.userActivation.isActive) return;
       if (!VorlaniWeb.audio) {
         var Context = window.AudioContext || window.webkitAudioContext;
         if (!Context) return;
