@@ -188,7 +188,8 @@ mergeInto(LibraryManager.library, {
       for (var id in VorlaniWeb.windows) {
         var w = VorlaniWeb.windows[id];
         var k = Math.max(1, Math.min(Math.floor((pageW - room) / w.width), Math.floor((pageH - room) / w.height)));
-        var left = Math.max(0, Math.floor((pageW - w.width * k) / 2)), top = Math.max(0, Math.floor((pageH - w.height * k) / 2));
+        var left = Math.max(0, Math.floor((pageW - w.width * k) / 2));
+        var top = Math.max(0, Math.floor((pageH - w.height * k) / 2));
         var style = w.canvas.style;
         style.position = 'fixed';
         style.left = style.top = '0';
@@ -196,7 +197,8 @@ mergeInto(LibraryManager.library, {
         style.height = w.height + 'px';
         style.transformOrigin = '0 0';
         style.transform = 'matrix(' + [k / ratio, 0, 0, k / ratio, left / ratio, top / ratio].join(',') + ')';
-        if (w.shown && Module['onLayout']) Module['onLayout'](left / ratio, top / ratio, w.width * k / ratio, w.height * k / ratio);
+        if (w.shown && Module['onLayout'])
+          Module['onLayout'](left / ratio, top / ratio, w.width * k / ratio, w.height * k / ratio);
       }
     },
 

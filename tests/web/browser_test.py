@@ -89,7 +89,8 @@ class Game:
         scale = round(w / CLIENT_W)
         # The browser's own arithmetic leaves a float's last bits either side.
         if scale < 1 or any(abs(a - b) > 1e-3 for a, b in ((w, CLIENT_W * scale), (h, CLIENT_H * scale))):
-            raise Failure(f"the canvas is shown {w:g}x{h:g} device pixels: not the client area enlarged by a whole factor")
+            raise Failure(f"the canvas is shown {w:g}x{h:g} device pixels: "
+                          "not the client area enlarged by a whole factor")
         if abs(x - round(x)) > 1e-3 or abs(y - round(y)) > 1e-3:
             raise Failure(f"the canvas starts at ({x:g}, {y:g}) device pixels, between pixels")
         self.rect = (round(x), round(y))
