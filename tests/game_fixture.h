@@ -10,6 +10,7 @@
 
 #include "draw/backbuffer.h"
 #include "game/state.h"
+#include "harness/board_cells.h"
 #include "harness/program_run.h"
 #include "headless.h"
 #include "platform.h"
@@ -40,9 +41,6 @@ struct TilePicture {
 int ReadCell(const host::Pixels& screen, const TilePicture& picture, int column, int row);
 // The board as shown: nine values.
 std::vector<int> ReadBoard(const host::Pixels& screen, const TilePicture& picture);
-
-// A press at the centre of board cell `cell`.
-inline void PointAtCell(int cell) { headless::MoveMouse((cell % 3) * 64 + 32, (cell / 3) * 64 + 32); }
 
 struct RunResult {
     bool exited = false;

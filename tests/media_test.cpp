@@ -330,7 +330,7 @@ TEST_F(BadMedia, TheGameGoesOnWithBadSounds) {
         InFolder(folder.path, [&] {
             run = RunGame(kSeed, [&](int frame) {
                 if (frame == 1) {
-                    PointAtCell(4);  // tile 6 beside the blank
+                    board_cells::MoveMouseTo(4);  // tile 6 beside the blank
                     headless::PressButton(VK_LBUTTON);
                 }
                 if (frame == 3) {
@@ -339,7 +339,7 @@ TEST_F(BadMedia, TheGameGoesOnWithBadSounds) {
                     // One move from solved: 8 slides left into the blank.
                     const int32_t nearly[9] = {1, 2, 3, 4, 5, 6, 7, 0, 8};
                     std::copy(nearly, nearly + 9, gameState.board);
-                    PointAtCell(8);
+                    board_cells::MoveMouseTo(8);
                 }
                 if (frame == 5) headless::PressButton(VK_LBUTTON);
                 if (frame == 7) {

@@ -23,11 +23,11 @@ import sys
 import time
 
 from harness import programs
-from harness.playthrough import EXIT_LIMIT, FIRST_FRAME_TIMEOUT, Failure, board_text, check, check_deal, log, neighbours
+from harness.playthrough import (EXIT_LIMIT, FIRST_FRAME_TIMEOUT, TILE, Failure, board_text, cell_centre, check,
+                                 check_deal, log, neighbours)
 from harness.programs import BLUE, CLIENT_H, CLIENT_W, FRAME_X, FRAME_Y, WINDOW_H, WINDOW_W, Run
 
 SCREEN_W, SCREEN_H = 1280, 800
-TILE = 64
 # _MOTIF_WM_HINTS of a window with a caption, a system menu and a close box
 # and nothing else: flags (functions, decorations), functions (move, close),
 # decorations (border, title, menu).
@@ -176,8 +176,8 @@ def at_scale_two(disp, cells, target):
 
         blank = board.index(0)
         mover = neighbours(blank)[0]
-        r, c = divmod(mover, 3)
-        disp.press(origin[0] + (c * TILE + TILE // 2) * scale, origin[1] + (r * TILE + TILE // 2) * scale)
+        x, y = cell_centre(mover)
+        disp.press(origin[0] + x * scale, origin[1] + y * scale)
         expected = list(board)
         expected[blank], expected[mover] = board[mover], 0
         moved, board = wait_board(disp, cells, origin, scale, differs_from=shot)

@@ -28,12 +28,11 @@ import devtools  # noqa: E402
 import serve  # noqa: E402
 from harness import MEDIA, text_golden  # noqa: E402
 # The tile picture, the board read off a screenshot and the rules, as the desktop play-through has them.
-from harness.playthrough import (COUNTER_ROWS, TILE, Cells, Failure, board_text, check_deal,  # noqa: E402
-                                 load_bmp, neighbours)
+from harness.playthrough import (COUNTER_ROWS, TILE, Cells, Failure, board_text, cell_centre,  # noqa: E402
+                                 check_deal, load_bmp, neighbours, wait_for, wait_stable)
 
 CLIENT_W, CLIENT_H = 192, 243
 FIRST_FRAME_TIMEOUT = 20.0
-CHANGE_TIMEOUT = 3.0
 
 # Runs before the page's scripts: notes the first picture put on a canvas,
 # every AudioContext made, and the samples of every sound given to Web Audio.
@@ -110,26 +109,11 @@ class Game:
             client.append(bytes(line))
         return client
 
-    def wait_stable(self, timeout=CHANGE_TIMEOUT):
-        last = self.grab()
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            time.sleep(0.1)
-            now = self.grab()
-            if now == last:
-                return now
-            last = now
-        raise Failure("the canvas kept changing with no input")
+    def wait_stable(self):
+        return wait_stable(self.grab, where="the canvas")
 
-    def wait_for(self, test, what, timeout=CHANGE_TIMEOUT):
-        deadline = time.monotonic() + timeout
-        while True:
-            client = self.grab()
-            if test(client):
-                return client
-            if time.monotonic() > deadline:
-                raise Failure(f"timed out after {timeout:.0f} s waiting for {what}")
-            time.sleep(0.03)
+    def wait_for(self, test, what):
+        return wait_for(self.grab, test, what)
 
     def page_point(self, x, y):
         """The page position of client pixel (x, y)'s centre."""
@@ -140,8 +124,7 @@ class Game:
         self.page.press(*self.page_point(x, y))
 
     def press_cell(self, cell):
-        r, c = divmod(cell, 3)
-        self.press_client(c * TILE + TILE // 2, r * TILE + TILE // 2)
+        self.press_client(*cell_centre(cell))
 
     def watch(self, what):
         return self.page.evaluate(f"window.__vorlaniWatch.{what}")
@@ -248,8 +231,7 @@ def play(browser, url, cells):
     # canvas, press outside.
     blank = board.index(0)
     mover = neighbours(blank)[0]
-    r, c = divmod(mover, 3)
-    x, y = game.page_point(c * TILE + TILE // 2, r * TILE + TILE // 2)
+    x, y = game.page_point(*cell_centre(mover))
     page.mouse("mouseMoved", x, y)
     time.sleep(0.1)
     outside = (game.rect[0] / 2, y)
