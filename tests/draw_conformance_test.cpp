@@ -4,6 +4,7 @@
 // surface stands in for the window's DC.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -138,6 +139,8 @@ TEST_F(Drawing, TilesAreTheirSquaresOfThePicture) {
 // them), and through the drawing layer's SetTextFont and PrintText. Both draw
 // on the back buffer, transparent, at the game's own places.
 enum class Writer { kTextOutA, kPrintText };
+const char* NameOf(Writer writer) { return writer == Writer::kTextOutA ? "TextOutA" : "PrintText"; }
+void PrintTo(Writer writer, std::ostream* out) { *out << NameOf(writer); }
 
 class Text : public Drawing, public ::testing::WithParamInterface<Writer> {
   protected:
@@ -203,9 +206,7 @@ class Text : public Drawing, public ::testing::WithParamInterface<Writer> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Writers, Text, ::testing::Values(Writer::kTextOutA, Writer::kPrintText),
-                         [](const ::testing::TestParamInfo<Writer>& info) {
-                             return info.param == Writer::kTextOutA ? "TextOutA" : "PrintText";
-                         });
+                         [](const ::testing::TestParamInfo<Writer>& info) { return NameOf(info.param); });
 
 // On the game's blue and on a background whose channels all differ from the
 // label colour's: every pixel is the background, the colour or a blend of
@@ -243,7 +244,7 @@ TEST_P(Text, BetweenStrokesThePixelsKeepWhatWasThere) {
     const std::vector<COLORREF> onBlack = Rows();
     PaintPattern();
     Write("MOVES 0", 16, 218, kGreen);
-    int kept = 0, inked = 0;
+    int kept = 0, keptInText = 0, inked = 0;
     for (int y = kTop; y < kBottom; ++y)
         for (int x = 0; x < kWidth; ++x) {
             if (InRows(onBlack, x, y) != kBlack) {
@@ -252,8 +253,10 @@ TEST_P(Text, BetweenStrokesThePixelsKeepWhatWasThere) {
             }
             ASSERT_EQ(At(x, y), PatternAt(x, y)) << x << "," << y;
             ++kept;
+            keptInText += x >= 16 && x < 166 && y >= 218 && y < 234;  // the text's 150 by 16 cell box
         }
     EXPECT_GT(kept, 1000);
+    EXPECT_GT(keptInText, 500) << "the cell box is not filled";
     EXPECT_GT(inked, 50);
 }
 
