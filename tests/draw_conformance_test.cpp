@@ -1,7 +1,8 @@
 // The game's drawing layer on whatever the platform gives: the back buffer,
-// lines, the tile sheet and text. Built into both programs, so the same cases
-// run against platform/ and, under Wine, against the real API. A memory
-// surface stands in for the window's DC.
+// lines, the tile sheet and text, whose cases run through TextOutA as well as
+// PrintText. Built into both programs, so the same cases run against
+// platform/ and, under Wine, against the real API. A memory surface stands in
+// for the window's DC.
 #include <gtest/gtest.h>
 
 #include <ostream>
