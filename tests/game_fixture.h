@@ -28,6 +28,10 @@ constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kGreen = 0x00FF00;
 constexpr uint32_t kLabel = 0x74FFFE;  // COLORREF 0xfeff74
 
+// The pixels of a bitmap as GetPixel reads them through a memory DC, as
+// 0xRRGGBB; none for a handle that is no bitmap.
+host::Pixels BitmapPixels(HBITMAP bitmap);
+
 // The tile picture's pixels, read through the platform.
 struct TilePicture {
     host::Pixels pixels;
