@@ -179,6 +179,23 @@ def wait_for(grab, test, what, timeout=CHANGE_TIMEOUT):
         time.sleep(0.03)
 
 
+def check_slide(cells, board, mover, before, grab, what, where="the client area"):
+    """After `what`, a press meant to slide the tile in cell `mover` into the
+    blank of `board`: waits for the board to change from the picture `before`
+    and for the picture to settle, and reads the board, which must be `board`
+    with that tile moved. Returns the picture and the board."""
+    blank = board.index(0)
+    expected = list(board)
+    expected[blank], expected[mover] = board[mover], 0
+    wait_for(grab, lambda c: c[:3 * TILE] != before[:3 * TILE], f"the board to change after {what}")
+    shot = wait_stable(grab, where=where)
+    got = cells.read_board(shot)
+    log(f"  after {what}: {board_text(got)}")
+    if got != expected:
+        raise Failure(f"expected {board_text(expected)} after {what}, read {board_text(got)}")
+    return shot, got
+
+
 def locate_window(disp):
     """The game's X window and the screen position of its client area. Under
     Wine with no window manager the X window is the whole outer window; an X
@@ -248,14 +265,7 @@ def play(disp, cells, target, media=MEDIA):
         mover = neighbours(blank)[0]
         log(f"  pressing tile {board[mover]} in cell {mover}, next to the blank in cell {blank}")
         press_client(disp, *cell_centre(mover))
-        expected = list(board)
-        expected[blank], expected[mover] = board[mover], 0
-        wait_for(grab, lambda c: c[:3 * TILE] != first[:3 * TILE], "the board to change after pressing a movable tile")
-        moved = wait_stable(grab)
-        board = cells.read_board(moved)
-        log(f"  after the move: {board_text(board)}")
-        if board != expected:
-            raise Failure(f"expected {board_text(expected)} after the move, read {board_text(board)}")
+        moved, board = check_slide(cells, board, mover, first, grab, "pressing a movable tile")
         if counter_region(moved) == counter0:
             raise Failure("the counter line looks as it did at 0 moves after a tile moved")
 
