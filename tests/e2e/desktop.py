@@ -17,7 +17,6 @@ so it does, asked for nothing, where the X resources say Xft.dpi is 192.
 Exits non-zero with a message on the first thing that is wrong.
 """
 
-import argparse
 import subprocess
 import sys
 import time
@@ -219,9 +218,7 @@ def at_the_desktops_dpi(disp, target):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    programs.add_arguments(ap)
-    target = programs.from_arguments(ap, ap.parse_args())
+    target = programs.target_from_command_line(__doc__)
 
     def body(disp, cells):
         under_window_manager(disp, target)
