@@ -10,6 +10,7 @@
 #include "host.h"
 #include "host_machine.h"
 #include "host_sdl_decode.h"
+#include "watch.h"
 
 namespace {
 
@@ -280,7 +281,7 @@ void FailWindowCreation(bool on) { M().failWindows = on; }
 
 void RecordCalls(bool on) {
     M().recording = on;
-    platform::ListenToCalls([](const char* call, const void* handle, const char* text, int count) {
+    platform::watch::WatchCalls([](const char* call, const void* handle, const char* text, int count) {
         Machine& m = M();
         if (!m.recording) return;
         m.calls.push_back(Call{call, handle, text && count > 0 ? std::string(text, count) : std::string()});

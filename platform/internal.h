@@ -19,6 +19,10 @@ inline int RowsOf(const host::Pixels& p) {
     return static_cast<int>(std::min<size_t>(rows, static_cast<size_t>(p.height)));
 }
 
+// Pixels are 0x00RRGGBB in memory, a COLORREF is 0x00BBGGRR: swapping red
+// and blue converts either way.
+inline uint32_t SwapRedBlue(uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+
 // A name in lower case, as the API compares class and face names: only A to Z change.
 inline std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);

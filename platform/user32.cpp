@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "gdi32.h"
+#include "watch.h"
 
 namespace {
 
@@ -524,7 +525,7 @@ BOOL ShowWindow(HWND handle, int command) {
 }
 
 BOOL DestroyWindow(HWND handle) {
-    platform::ReportCall("DestroyWindow", handle);
+    platform::watch::ReportCall("DestroyWindow", handle);
     Window* w = Find(handle);
     if (!w || w->destroying) return FALSE;
     User32& u = U();
