@@ -73,7 +73,7 @@ void DropEverything();
 
 User32& U() {
     static User32* state = [] {
-        host::OnReset(DropEverything);
+        platform::watch::OnReplace(DropEverything);
         return new User32();
     }();
     return *state;
