@@ -59,8 +59,8 @@ void DescribeToWindowManager(SDL_Window* window, int clientX, int clientY, int c
     unsigned long motif[5] = {kFunctions | kDecorations, kFuncMove | kFuncClose,
                               kDecorBorder | kDecorTitle | kDecorMenu, 0, 0};
     Atom motifAtom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
-    XChangeProperty(display, xwindow, motifAtom, motifAtom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif),
-                    5);
+    XChangeProperty(display, xwindow, motifAtom, motifAtom, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(motif), 5);
 
     XSizeHints* hints = XAllocSizeHints();
     if (hints) {
