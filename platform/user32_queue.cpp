@@ -147,7 +147,6 @@ bool TakeMessage(MSG* out, HWND filter, UINT low, UINT high, bool remove) {
     return false;
 }
 
-
 bool FilterIsBad(HWND filter) { return filter && filter != reinterpret_cast<HWND>(-1) && !Find(filter); }
 
 }  // namespace
@@ -220,4 +219,3 @@ SHORT GetAsyncKeyState(int virtualKey) {
     u.seenDown[virtualKey] = down;
     return static_cast<SHORT>((down ? 0x8000 : 0) | (pressed ? 0x0001 : 0));
 }
-

@@ -152,7 +152,6 @@ std::string ClassName(LPCSTR name) {
 bool PredefinedIcon(uintptr_t id) { return id >= 32512 && id <= 32518; }
 bool PredefinedCursor(uintptr_t id) { return (id >= 32512 && id <= 32516) || (id >= 32640 && id <= 32651); }
 
-
 // Lets go of what a window holds below user32: its DC and its host window.
 void ReleaseHostParts(Window& w) {
     if (w.dc) platform::DestroyWindowDC(w.dc);
@@ -462,4 +461,3 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
     if (instance || !PredefinedCursor(id)) return nullptr;
     return reinterpret_cast<HCURSOR>(0x00030000 + id);
 }
-
