@@ -12,7 +12,6 @@ starts the program once more without its tile picture. Exits non-zero with a
 message on the first thing that is wrong.
 """
 
-import argparse
 import sys
 import time
 
@@ -40,9 +39,7 @@ def run_without_picture(disp, target):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    programs.add_arguments(ap)
-    target = programs.from_arguments(ap, ap.parse_args())
+    target = programs.target_from_command_line(__doc__)
 
 
     def body(disp, cells):
