@@ -30,9 +30,9 @@ sys.path.insert(0, ROOT)
 sys.path.insert(0, os.path.join(ROOT, "web"))
 import devtools  # noqa: E402
 import serve  # noqa: E402
-from browser_test import FIRST_FRAME_TIMEOUT, TILE, Game, check_problems, open_game  # noqa: E402
+from browser_test import FIRST_FRAME_TIMEOUT, Game, check_problems, open_game  # noqa: E402
 from harness import MEDIA  # noqa: E402
-from harness.playthrough import Cells, Failure, board_text, check_deal, load_bmp, neighbours  # noqa: E402
+from harness.playthrough import Cells, Failure, board_text, check_deal, check_slide, load_bmp, neighbours  # noqa: E402
 
 SECOND_VERSION = "99.0.0"
 MARK = '<meta name="vorlani-build" content="second">'
@@ -114,18 +114,12 @@ def reload_plays(page, cells, second):
     if marked != second:
         raise Failure("the page shown is the " + ("second" if marked else "first")
                       + " build's; expected the " + ("second" if second else "first"))
-    board = cells.read_board(game.wait_stable())
+    shot = game.wait_stable()
+    board = cells.read_board(shot)
     check_deal(board, "after the reload")
-    blank = board.index(0)
-    mover = neighbours(blank)[0]
-    expected = list(board)
-    expected[blank], expected[mover] = board[mover], 0
-    before = game.grab()
+    mover = neighbours(board.index(0))[0]
     game.press_cell(mover)
-    game.wait_for(lambda c: c[:3 * TILE] != before[:3 * TILE], "the board to change after a press")
-    after = cells.read_board(game.wait_stable())
-    if after != expected:
-        raise Failure(f"expected {board_text(expected)} after the move, read {board_text(after)}")
+    _, after = check_slide(cells, board, mover, shot, game.grab, "a press", "the canvas")
     log(f"  the reload dealt {board_text(board)}, a press moved tile {board[mover]}: {board_text(after)}")
 
 

@@ -8,8 +8,9 @@ and on its side, with touch: the game must stand at the largest whole
 enlargement that leaves the page's margin, on whole device pixels, every game
 pixel a sharp square of device pixels, with the title and the hint beside it
 and not over it. On one phone, taps held 20, 50 and 100 ms each move a tile
-and a tap on NEW deals again; then what a finger does to a page by default
-(zoom, scroll, pull, select, a menu) must not happen. The board is read off
+and a tap on NEW deals again; turned on its side mid-game, the game is placed
+anew; then what a finger does to a page by default (zoom, scroll, pull,
+select, a menu) must not happen. The board is read off
 screenshots as browser_test.py does. Exits non-zero with a message on the
 first thing that is wrong.
 """
@@ -26,10 +27,10 @@ sys.path.insert(0, ROOT)
 sys.path.insert(0, os.path.join(ROOT, "web"))
 import devtools  # noqa: E402
 import serve  # noqa: E402
-from browser_test import (CLIENT_H, CLIENT_W, FIRST_FRAME_TIMEOUT, WATCH, Game, check_problems,  # noqa: E402
-                          counter)
+from browser_test import CLIENT_H, CLIENT_W, FIRST_FRAME_TIMEOUT, WATCH, Game, check_problems  # noqa: E402
 from harness import MEDIA, text_golden  # noqa: E402
-from harness.playthrough import TILE, Cells, Failure, board_text, check_deal, load_bmp, neighbours  # noqa: E402
+from harness.playthrough import (Cells, Failure, board_text, cell_centre, check_deal, check_slide,  # noqa: E402
+                                 counter_region, load_bmp, neighbours)
 
 BACKGROUND = bytes((0x1D, 0x1F, 0x21))  # the page's, around the game
 # Phones as their browsers report them, upright: CSS width and height, device
@@ -102,6 +103,15 @@ def open_phone(browser, url, phone, upright):
     return page, game
 
 
+def turn(page, game, phone, upright):
+    """The phone turned: the page's size changes under the running game."""
+    emulate(page, *phone[:3], upright)
+    want = phone[3] if upright else phone[4]
+    deadline = time.monotonic() + 3
+    while (game.locate(), *game.rect) != want and time.monotonic() < deadline:
+        time.sleep(0.05)
+
+
 def check_layout(page, game, phone, upright, cells):
     """The game where it must be, sharp, with nothing over it; the text beside it."""
     width, height, ratio = phone[:3]
@@ -152,34 +162,19 @@ def check_layout(page, game, phone, upright, cells):
 
 def check_taps(page, game, cells):
     """Taps of each length on a tile beside the gap each move it; a tap on NEW deals again."""
-    first = game.wait_stable()
-    counter0 = counter(first)
-    board = cells.read_board(first)
+    shot = game.wait_stable()
+    counter0 = counter_region(shot)
+    board = cells.read_board(shot)
     for hold in TAP_HOLDS:
-        moved = 0
         for i in range(TAPS_EACH):
-            blank = board.index(0)
-            choices = neighbours(blank)
+            choices = neighbours(board.index(0))
             mover = choices[i % len(choices)]
-            r, c = divmod(mover, 3)
-            before = game.grab()
-            tap(page, *game.page_point(c * TILE + TILE // 2, r * TILE + TILE // 2), hold)
-            expected = list(board)
-            expected[blank], expected[mover] = board[mover], 0
-            try:
-                game.wait_for(lambda s: s[:3 * TILE] != before[:3 * TILE], "the tile to move", timeout=1.5)
-            except Failure:
-                pass
-            board = cells.read_board(game.wait_stable())
-            if board == expected:
-                moved += 1
-            elif board != cells.read_board(before):
-                raise Failure(f"a tap made {board_text(board)}, neither the move nor the board before")
-        log(f"  taps held {hold * 1000:.0f} ms: the tile moved {moved} times of {TAPS_EACH}")
-        if moved != TAPS_EACH:
-            raise Failure(f"taps held {hold * 1000:.0f} ms moved the tile {moved} times of {TAPS_EACH}")
+            tap(page, *game.page_point(*cell_centre(mover)), hold)
+            shot, board = check_slide(cells, board, mover, shot, game.grab, f"a tap held {hold * 1000:.0f} ms",
+                                      "the canvas")
+        log(f"  taps held {hold * 1000:.0f} ms: each of {TAPS_EACH} moved the tile")
     tap(page, *game.page_point(90, 206), TAP_HOLDS[0])
-    game.wait_for(lambda c: counter(c) == counter0, "the counter line to show 0 again after a tap on NEW")
+    game.wait_for(lambda c: counter_region(c) == counter0, "the counter line to show 0 again after a tap on NEW")
     fresh = cells.read_board(game.wait_stable())
     check_deal(fresh, "after NEW")
     log(f"  a {TAP_HOLDS[0] * 1000:.0f} ms tap on NEW dealt {board_text(fresh)}")
@@ -261,6 +256,10 @@ def main():
             log(f"playing by touch on the {PHONES[0][0]}x{PHONES[0][1]} phone, upright")
             page, game = open_phone(browser, server.url, PHONES[0], True)
             check_taps(page, game, cells)
+            log("  turned on its side mid-game")
+            turn(page, game, PHONES[0], upright=False)
+            check_layout(page, game, PHONES[0], False, cells)
+            turn(page, game, PHONES[0], upright=True)
             check_gestures(page, game)
             check_problems(page)
             page.close()
