@@ -64,12 +64,14 @@ def log(msg):
 
 
 class Game:
-    """The page in one tab: where its canvas is and what it shows."""
+    """The page in one tab: where its canvas is and what it shows, in device
+    pixels (the page's CSS pixels times its device pixel ratio)."""
 
     def __init__(self, page):
         self.page = page
-        self.rect = None
-        self.scale = None
+        self.rect = None   # the canvas's top left corner, in device pixels
+        self.scale = None  # device pixels per client pixel
+        self.ratio = None  # device pixels per CSS pixel
 
     def locate(self):
         info = self.page.evaluate("""(() => {
@@ -83,20 +85,30 @@ class Game:
             raise Failure(f"the page shows {info['count']} canvases; expected one")
         if (info["width"], info["height"]) != (CLIENT_W, CLIENT_H):
             raise Failure(f"the canvas is {info['width']}x{info['height']}; the client area is {CLIENT_W}x{CLIENT_H}")
-        scale = info["w"] / CLIENT_W * info["ratio"]
-        if scale != int(scale) or info["h"] / CLIENT_H * info["ratio"] != scale or scale < 1:
-            raise Failure(f"the canvas is shown {info['w']}x{info['h']}: not the client area enlarged by a whole factor")
-        if info["x"] != int(info["x"]) or info["y"] != int(info["y"]):
-            raise Failure(f"the canvas starts at ({info['x']}, {info['y']}), between pixels")
-        self.rect = (int(info["x"]), int(info["y"]))
-        self.scale = int(scale)
+        ratio = info["ratio"]
+        x, y, w, h = (info[key] * ratio for key in ("x", "y", "w", "h"))
+        scale = round(w / CLIENT_W)
+        # The browser's own arithmetic leaves a float's last bits either side.
+        if scale < 1 or any(abs(a - b) > 1e-3 for a, b in ((w, CLIENT_W * scale), (h, CLIENT_H * scale))):
+            raise Failure(f"the canvas is shown {w:g}x{h:g} device pixels: "
+                          "not the client area enlarged by a whole factor")
+        if abs(x - round(x)) > 1e-3 or abs(y - round(y)) > 1e-3:
+            raise Failure(f"the canvas starts at ({x:g}, {y:g}) device pixels, between pixels")
+        self.rect = (round(x), round(y))
+        self.scale = scale
+        self.ratio = ratio
         return self.scale
+
+    def shot(self, x, y, width, height):
+        """A rectangle of the page in device pixels, as RGB rows."""
+        r = self.ratio
+        return devtools.decode_png(self.page.screenshot(x / r, y / r, width / r, height / r))
 
     def grab(self):
         """The client area's pixels as RGB rows, read off a screenshot. Each
         client pixel must be a k-by-k square of one colour."""
         k = self.scale
-        rows = devtools.decode_png(self.page.screenshot(self.rect[0], self.rect[1], CLIENT_W * k, CLIENT_H * k))
+        rows = self.shot(self.rect[0], self.rect[1], CLIENT_W * k, CLIENT_H * k)
         if len(rows) != CLIENT_H * k or len(rows[0]) != CLIENT_W * k * 3:
             raise Failure(f"a screenshot of the canvas came out {len(rows[0]) // 3}x{len(rows)}")
         client = []
@@ -118,9 +130,9 @@ class Game:
         return wait_for(self.grab, test, what)
 
     def page_point(self, x, y):
-        """The page position of client pixel (x, y)'s centre."""
+        """The page position (CSS pixels) of client pixel (x, y)'s centre."""
         k = self.scale
-        return self.rect[0] + x * k + k / 2, self.rect[1] + y * k + k / 2
+        return (self.rect[0] + x * k + k / 2) / self.ratio, (self.rect[1] + y * k + k / 2) / self.ratio
 
     def press_client(self, x, y):
         self.page.press(*self.page_point(x, y))
@@ -225,7 +237,7 @@ def play(browser, url, cells):
     x, y = game.page_point(*cell_centre(mover))
     page.mouse("mouseMoved", x, y)
     time.sleep(0.1)
-    outside = (game.rect[0] / 2, y)
+    outside = (game.rect[0] / game.ratio / 2, y)
     log(f"  pointing at tile {board[mover]}, then pressing outside the canvas at {outside}")
     page.press(*outside)
     check_slide(cells, board, mover, moved, game.grab, "a press outside the canvas", CANVAS)
