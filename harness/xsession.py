@@ -13,6 +13,8 @@ import select
 import subprocess
 import time
 
+import harness
+
 SCREEN_W, SCREEN_H = 1024, 768
 _ZPixmap = 2
 _AllPlanes = 0xFFFFFFFF
@@ -168,13 +170,7 @@ class Display:
         if self.dpy:
             xlib().XCloseDisplay(self.dpy)
             self.dpy = None
-        if self.server.poll() is None:
-            self.server.terminate()
-            try:
-                self.server.wait(5)
-            except subprocess.TimeoutExpired:
-                self.server.kill()
-                self.server.wait()
+        harness.stop(self.server)
 
     # Screenshots ----------------------------------------------------------
 
