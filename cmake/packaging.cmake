@@ -178,7 +178,7 @@ configure_file(${VORLANI_PACKAGING_DIR}/${VORLANI_APP_ID}.metainfo.xml.in
   ${CMAKE_BINARY_DIR}/packaging/${VORLANI_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${VORLANI_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
-foreach(size 48 64 128)
+foreach(size 48 64 128 256)
   install(FILES ${VORLANI_PACKAGING_DIR}/icons/vorlani-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps RENAME vorlani.png)
 endforeach()
