@@ -192,11 +192,16 @@ def sounds_in(recording, known):
 
 class Stretch:
     """A stretch of the recording from one press (a sample position) to the
-    next, and what the game must play in it: `clicks` clicks and `wins` win
-    sounds, nothing else."""
+    next stretch, and what the game must play in it: `clicks` clicks and
+    `wins` win sounds, nothing else. `presses` are where its presses began."""
 
     def __init__(self, label, at, clicks=0, wins=0):
         self.label, self.at, self.clicks, self.wins = label, at, clicks, wins
+        self.presses = [at]
+
+    def press_before(self, at):
+        """Where the last press before `at` began (the stretch's start if none)."""
+        return max([p for p in self.presses if p <= at], default=self.at)
 
 
 class Player:
@@ -209,26 +214,25 @@ class Player:
     def board(self):
         return tuple(self.cells.read_board(wait_stable(self.disp)))
 
-    def press(self, x, y, label, **expected):
-        """Presses at (x, y) on the screen and opens a stretch at the press."""
+    def press(self, x, y, label=None, **expected):
+        """Presses at (x, y) on the screen, opening a stretch at the press
+        when `label` names one."""
         self.disp.move_pointer(x, y)
         time.sleep(0.2)
-        stretch = Stretch(label, self.recorder.samples(), **expected)
-        self.stretches.append(stretch)
+        if label:
+            self.stretches.append(Stretch(label, self.recorder.samples(), **expected))
+        else:
+            self.stretches[-1].presses.append(self.recorder.samples())
         self.disp.xdotool("mousedown", 1)
         time.sleep(0.15)
         self.disp.xdotool("mouseup", 1)
-        return stretch
 
     def move(self, board, cell, label=None, **expected):
         """Slides the tile in `cell` (opening a stretch when `label` names
         one) and checks that the board shows it."""
         want = slid(board, cell)
         before = grab_client(self.disp)
-        if label:
-            self.press(*cell_centre(cell), label, **expected)
-        else:
-            self.disp.press(*cell_centre(cell))
+        self.press(*cell_centre(cell), label, **expected)
         wait_for(self.disp, lambda c: c[:3 * TILE] != before[:3 * TILE], CHANGE_TIMEOUT,
                  f"the board to change after pressing tile {board[cell]}")
         now = self.board()
@@ -250,7 +254,7 @@ class Player:
             if deals == 20:
                 raise Failure("20 deals in a row could not be solved or were nearly solved")
             before = grab_client(self.disp)
-            self.disp.press(*NEW_BUTTON)
+            self.press(*NEW_BUTTON)
             wait_for(self.disp, lambda c: c[:3 * TILE] != before[:3 * TILE], CHANGE_TIMEOUT, "NEW to deal again")
             board, deals = self.board(), deals + 1
         log(f"  deal {deals}: {board_text(board)}, {self.dist[board]} moves from solved")
@@ -286,6 +290,7 @@ class Player:
             raise Failure("a tile of the solved board moved")
 
         self.stretches.append(Stretch("closing the window", self.recorder.samples()))
+        self.stretches[-1].presses = []
         close(self.disp, win, prog)
 
 
@@ -293,21 +298,28 @@ def heard_in_stretches(stretches, heard, length):
     """Logs what was heard in each stretch and raises Failure unless each
     holds what the game must have played there."""
     wrong = []
+    after = {}  # each sound: seconds from the press before it
     for k, stretch in enumerate(stretches):
         end = stretches[k + 1].at if k + 1 < len(stretches) else length
         inside = [h for h in heard if stretch.at <= h.at < end]
         log(f"  {stretch.label} ({stretch.at / pulse.RATE:.3f} s to {end / pulse.RATE:.3f} s): "
             + (f"{len(inside)} sound(s)" if inside else "silence"))
+        for h in inside:
+            after[h] = (h.at - stretch.press_before(h.at)) / pulse.RATE
         for h in inside[:3] + ([] if len(inside) <= 4 else [None]) + inside[max(3, len(inside) - 1):]:
-            log("    ..." if h is None else f"    {h.describe(stretch.at)}")
+            log("    ..." if h is None else f"    {h.describe(stretch.press_before(h.at))}")
         got = [h.what for h in inside]
         want = ["clic.wav"] * stretch.clicks + ["won.wav"] * stretch.wins
         if got != want:
             wrong.append(f"{stretch.label}: heard {describe_list(got)}, expected {describe_list(want)}")
     for name in ("clic.wav", "won.wav"):
-        scores = [h.scores[name] for h in heard if h.what == name]
-        if scores:
-            log(f"  {name}: heard {len(scores)} time(s), match {min(scores):.3f} to {max(scores):.3f}")
+        these = [h for h in heard if h.what == name]
+        if these:
+            scores, delays = [h.scores[name] for h in these], [after[h] for h in these]
+            missing = [h.missing / pulse.RATE * 1000 for h in these]
+            log(f"  {name}: heard {len(these)} time(s), match {min(scores):.3f} to {max(scores):.3f}, "
+                f"{min(delays):.3f} to {max(delays):.3f} s after its press, the first {min(missing):.1f} "
+                f"to {max(missing):.1f} ms not heard")
     if wrong:
         raise Failure("; ".join(wrong))
 
