@@ -27,6 +27,9 @@ class Server:
     As a context it ends the server and removes the folder."""
 
     def __init__(self):
+        for tool in ("pulseaudio", "pactl", "parec"):
+            if not shutil.which(tool):
+                raise RuntimeError(f"no {tool}: scripts/bootstrap installs pulseaudio and pulseaudio-utils")
         self.dir = tempfile.mkdtemp(prefix="vorlani-pulse-")
         self.runtime = os.path.join(self.dir, "runtime")
         home = os.path.join(self.dir, "home")

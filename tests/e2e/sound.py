@@ -371,7 +371,11 @@ def main():
     dist = distances()
 
     def body(disp, cells):
-        with pulse.Server() as server:
+        try:
+            server = pulse.Server()
+        except RuntimeError as e:
+            raise Failure(f"no sound server of our own: {e}")
+        with server:
             listened(disp, cells, target, server, dist, known)
             without_server(disp, cells, target, server, dist, known)
 
