@@ -1,4 +1,4 @@
-// LoadImageA for what the game loads: a bitmap file, decoded by the host and
+// LoadImageA for what the game loads: a bitmap file, decoded (decode.h) and
 // turned into a display-compatible bitmap of the GDI handle table.
 #include <cerrno>
 #include <cstdio>
@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "decode.h"
 #include "gdi32.h"
 
 namespace {
@@ -60,7 +61,7 @@ HBITMAP LoadBitmapFile(const char* path) {
     host::Pixels pixels;
     std::string why = HeaderProblem(path);
     if (!why.empty()) return CannotLoad(path, why);
-    if (!host::DecodeBitmap(path, kMaxPictureBytes, &pixels)) return CannotLoad(path, kNotAPicture);
+    if (!platform::DecodeBitmap(path, kMaxPictureBytes, &pixels)) return CannotLoad(path, kNotAPicture);
     return platform::CreateBitmapFromPixels(std::move(pixels));
 }
 

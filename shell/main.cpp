@@ -29,7 +29,7 @@ void PumpMessage() {
 }
 
 void StartUp() {
-    for (int i = 0; i < 26; ++i) gameState.board[i] = OUTSIDE;
+    PrepareBoard();
     // Without a window there is nothing to show and no close box to end the
     // loop: the program ends at once.
     if (!CreateGameWindow("Vorlani", 198, 268, WS_SYSMENU)) ExitProcess(1);

@@ -86,25 +86,6 @@ struct AllocationWatch {
     ~AllocationWatch() { headless::WatchDecoderAllocations(nullptr); }
 };
 
-// The pixels of a bitmap as GetPixel reads them through a memory DC.
-host::Pixels BitmapPixels(HBITMAP bitmap) {
-    host::Pixels pixels;
-    BITMAP info{};
-    if (!GetObjectA(bitmap, sizeof info, &info)) return pixels;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    pixels.width = info.bmWidth;
-    pixels.height = info.bmHeight;
-    for (int y = 0; y < info.bmHeight; ++y)
-        for (int x = 0; x < info.bmWidth; ++x) {
-            COLORREF c = GetPixel(dc, x, y);
-            pixels.data.push_back(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
-        }
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return pixels;
-}
-
 // The first pixel further than `tolerance` from the expected one per channel,
 // or "" when every pixel matches.
 std::string Mismatch(const host::Pixels& got, const host::Pixels& want, int tolerance) {
@@ -350,7 +331,7 @@ TEST_F(BadMedia, TheGameGoesOnWithBadSounds) {
         InFolder(folder.path, [&] {
             run = RunGame(kSeed, [&](int frame) {
                 if (frame == 1) {
-                    PointAtCell(4);  // tile 6 beside the blank
+                    board_cells::MoveMouseTo(4);  // tile 6 beside the blank
                     headless::PressButton(VK_LBUTTON);
                 }
                 if (frame == 3) {
@@ -359,7 +340,7 @@ TEST_F(BadMedia, TheGameGoesOnWithBadSounds) {
                     // One move from solved: 8 slides left into the blank.
                     const int32_t nearly[9] = {1, 2, 3, 4, 5, 6, 7, 0, 8};
                     std::copy(nearly, nearly + 9, gameState.board);
-                    PointAtCell(8);
+                    board_cells::MoveMouseTo(8);
                 }
                 if (frame == 5) headless::PressButton(VK_LBUTTON);
                 if (frame == 7) {

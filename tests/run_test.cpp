@@ -128,16 +128,16 @@ TEST_F(Runs, APressHeldAcrossManyFramesMovesOneTile) {
     int32_t countWhileHeld = -1, countReleased = -1;
     RunResult run = RunGame(kSeed, [&](int frame) {
         if (frame == 1) {
-            PointAtCell(4);  // tile 6 beside the blank
+            board_cells::MoveMouseTo(4);  // tile 6 beside the blank
             headless::PressButton(VK_LBUTTON);
         }
-        if (frame == 10) PointAtCell(1);  // now above the new blank: held, so no move
-        if (frame == 20) PointAtCell(5);  // and back beside it
+        if (frame == 10) board_cells::MoveMouseTo(1);  // now above the new blank: held, so no move
+        if (frame == 20) board_cells::MoveMouseTo(5);  // and back beside it
         if (frame == 29) countWhileHeld = gameState.moveCount;
         if (frame == 30) headless::ReleaseButton(VK_LBUTTON);
         if (frame == 34) countReleased = gameState.moveCount;
         if (frame == 35) {
-            PointAtCell(1);  // a new press acts again
+            board_cells::MoveMouseTo(1);  // a new press acts again
             headless::PressButton(VK_LBUTTON);
         }
         if (frame == 40) {
@@ -236,7 +236,7 @@ TEST_F(Runs, MouseMovesSetThePositionAndButtonsAndKeysChangeNothing) {
 TEST_F(Runs, APressOutsideTheWindowStillCounts) {
     int32_t countAfter = -1;
     RunGame(kSeed, [&](int frame) {
-        if (frame == 1) PointAtCell(2);  // tile 1 above the blank, then the pointer leaves
+        if (frame == 1) board_cells::MoveMouseTo(2);  // tile 1 above the blank, then the pointer leaves
         if (frame == 2) headless::PressButtonOutside(VK_LBUTTON);
         if (frame == 5) {
             headless::ReleaseButtonOutside(VK_LBUTTON);

@@ -13,7 +13,6 @@ frame with exit code 1, the Linux program saying why in one line. Exits
 non-zero with a message on the first thing that is wrong.
 """
 
-import argparse
 import sys
 import time
 
@@ -49,9 +48,7 @@ def run_without_picture(disp, target):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    programs.add_arguments(ap)
-    target = programs.from_arguments(ap, ap.parse_args())
+    target = programs.target_from_command_line(__doc__)
 
 
     def body(disp, cells):

@@ -19,7 +19,6 @@ the first thing that is wrong; prints where each sound was found and its
 match.
 """
 
-import argparse
 import array
 import collections
 import math
@@ -30,12 +29,12 @@ import time
 import wave
 
 from harness import MEDIA, programs, pulse
-from harness.playthrough import (CHANGE_TIMEOUT, CLIENT_X, CLIENT_Y, TILE, Failure, board_text, cell_centre, check,
-                                 close, log, neighbours, wait_first_frame, wait_for, wait_stable)
+from harness.playthrough import (CLIENT_X, CLIENT_Y, TILE, Failure, board_text, cell_centre, check, check_slide, close,
+                                 log, neighbours, wait_first_frame, wait_for, wait_stable)
 from harness.programs import Run, grab_client
 
 SOLVED = (1, 2, 3, 4, 5, 6, 7, 8, 0)
-NEW_BUTTON = (CLIENT_X + 90, CLIENT_Y + 206)
+NEW_BUTTON = (90, 206)  # client position
 QUIET = 200          # a sample at most this far from 0 is silence
 MATCH = 0.9          # the least normalised cross-correlation that counts as the sound
 EXACT = 0.995        # a probe matching this well has found its place
@@ -211,13 +210,16 @@ class Player:
         self.disp, self.cells, self.dist, self.recorder = disp, cells, dist, recorder
         self.stretches = [Stretch("the start and the deals", 0)]
 
+    def grab(self):
+        return grab_client(self.disp)
+
     def board(self):
-        return tuple(self.cells.read_board(wait_stable(self.disp)))
+        return tuple(self.cells.read_board(wait_stable(self.grab)))
 
     def press(self, x, y, label=None, **expected):
-        """Presses at (x, y) on the screen, opening a stretch at the press
+        """Presses at client position (x, y), opening a stretch at the press
         when `label` names one."""
-        self.disp.move_pointer(x, y)
+        self.disp.move_pointer(CLIENT_X + x, CLIENT_Y + y)
         time.sleep(0.2)
         if label:
             self.stretches.append(Stretch(label, self.recorder.samples(), **expected))
@@ -230,15 +232,10 @@ class Player:
     def move(self, board, cell, label=None, **expected):
         """Slides the tile in `cell` (opening a stretch when `label` names
         one) and checks that the board shows it."""
-        want = slid(board, cell)
-        before = grab_client(self.disp)
+        before = self.grab()
         self.press(*cell_centre(cell), label, **expected)
-        wait_for(self.disp, lambda c: c[:3 * TILE] != before[:3 * TILE], CHANGE_TIMEOUT,
-                 f"the board to change after pressing tile {board[cell]}")
-        now = self.board()
-        if now != want:
-            raise Failure(f"expected {board_text(want)} after pressing tile {board[cell]}, read {board_text(now)}")
-        return want
+        _, now = check_slide(self.cells, list(board), cell, before, self.grab, f"pressing tile {board[cell]}")
+        return tuple(now)
 
     def towards_solution(self, board):
         """The cell whose tile slides one move closer to the solution."""
@@ -253,9 +250,9 @@ class Player:
         while self.dist.get(board, 0) < 3:
             if deals == 20:
                 raise Failure("20 deals in a row could not be solved or were nearly solved")
-            before = grab_client(self.disp)
+            before = self.grab()
             self.press(*NEW_BUTTON)
-            wait_for(self.disp, lambda c: c[:3 * TILE] != before[:3 * TILE], CHANGE_TIMEOUT, "NEW to deal again")
+            wait_for(self.grab, lambda c: c[:3 * TILE] != before[:3 * TILE], "NEW to deal again")
             board, deals = self.board(), deals + 1
         log(f"  deal {deals}: {board_text(board)}, {self.dist[board]} moves from solved")
 
@@ -364,9 +361,7 @@ def without_server(disp, cells, target, server, dist, known):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    programs.add_arguments(ap)
-    target = programs.from_arguments(ap, ap.parse_args())
+    target = programs.target_from_command_line(__doc__)
     known = [Sound("clic.wav"), Sound("won.wav")]
     dist = distances()
 

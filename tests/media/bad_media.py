@@ -17,7 +17,6 @@ and our own platform may differ on them (Wine, for one, makes a bitmap of a
 file cut short in its headers or claiming a width of 0).
 """
 
-import argparse
 import sys
 import time
 
@@ -58,9 +57,7 @@ def run_case(disp, target, picture):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    programs.add_arguments(ap)
-    target = programs.from_arguments(ap, ap.parse_args())
+    target = programs.target_from_command_line(__doc__)
     failures = 0
     with xsession.Display() as disp, target:
         for case in media.picture_cases():

@@ -28,12 +28,13 @@ import devtools  # noqa: E402
 import serve  # noqa: E402
 from harness import MEDIA, text_golden  # noqa: E402
 # The tile picture, the board read off a screenshot and the rules, as the desktop play-through has them.
-from harness.playthrough import (COUNTER_ROWS, TILE, Cells, Failure, board_text, check_deal,  # noqa: E402
-                                 load_bmp, neighbours)
+from harness.playthrough import (Cells, Failure, board_text, cell_centre, check_deal, check_slide,  # noqa: E402
+                                 counter_region, load_bmp, neighbours, wait_for, wait_stable)
 
 CLIENT_W, CLIENT_H = 192, 243
 FIRST_FRAME_TIMEOUT = 20.0
-CHANGE_TIMEOUT = 3.0
+# What the waits call the client area here.
+CANVAS = "the canvas"
 
 # Runs before the page's scripts: notes the first picture put on a canvas,
 # every AudioContext made, and the samples of every sound given to Web Audio.
@@ -110,26 +111,11 @@ class Game:
             client.append(bytes(line))
         return client
 
-    def wait_stable(self, timeout=CHANGE_TIMEOUT):
-        last = self.grab()
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            time.sleep(0.1)
-            now = self.grab()
-            if now == last:
-                return now
-            last = now
-        raise Failure("the canvas kept changing with no input")
+    def wait_stable(self):
+        return wait_stable(self.grab, where=CANVAS)
 
-    def wait_for(self, test, what, timeout=CHANGE_TIMEOUT):
-        deadline = time.monotonic() + timeout
-        while True:
-            client = self.grab()
-            if test(client):
-                return client
-            if time.monotonic() > deadline:
-                raise Failure(f"timed out after {timeout:.0f} s waiting for {what}")
-            time.sleep(0.03)
+    def wait_for(self, test, what):
+        return wait_for(self.grab, test, what)
 
     def page_point(self, x, y):
         """The page position of client pixel (x, y)'s centre."""
@@ -140,15 +126,10 @@ class Game:
         self.page.press(*self.page_point(x, y))
 
     def press_cell(self, cell):
-        r, c = divmod(cell, 3)
-        self.press_client(c * TILE + TILE // 2, r * TILE + TILE // 2)
+        self.press_client(*cell_centre(cell))
 
     def watch(self, what):
         return self.page.evaluate(f"window.__vorlaniWatch.{what}")
-
-
-def counter(client):
-    return [client[y] for y in COUNTER_ROWS]
 
 
 def wav_samples(path):
@@ -212,7 +193,7 @@ def play(browser, url, cells):
     if differing:
         raise Failure("the label and the counter line are not drawn as in tests/golden/text_lines.txt "
                       f"(largest channel difference {largest}): " + "; ".join(places))
-    counter0 = counter(first)
+    counter0 = counter_region(first)
     if game.watch("audioContexts") != 0:
         raise Failure("sound was set up before the first press")
 
@@ -231,15 +212,8 @@ def play(browser, url, cells):
     mover = neighbours(blank)[0]
     log(f"  pressing tile {board[mover]} in cell {mover}, next to the blank")
     game.press_cell(mover)
-    expected = list(board)
-    expected[blank], expected[mover] = board[mover], 0
-    game.wait_for(lambda c: c[:3 * TILE] != first[:3 * TILE], "the board to change after pressing a movable tile")
-    moved = game.wait_stable()
-    board = cells.read_board(moved)
-    log(f"  after the move: {board_text(board)}")
-    if board != expected:
-        raise Failure(f"expected {board_text(expected)} after the move, read {board_text(board)}")
-    if counter(moved) == counter0:
+    moved, board = check_slide(cells, board, mover, first, game.grab, "pressing a movable tile", CANVAS)
+    if counter_region(moved) == counter0:
         raise Failure("the counter line looks as it did at 0 moves after a tile moved")
     check_sound(game.watch("sounds"), os.path.join(MEDIA, "clic.wav"))
 
@@ -248,24 +222,18 @@ def play(browser, url, cells):
     # canvas, press outside.
     blank = board.index(0)
     mover = neighbours(blank)[0]
-    r, c = divmod(mover, 3)
-    x, y = game.page_point(c * TILE + TILE // 2, r * TILE + TILE // 2)
+    x, y = game.page_point(*cell_centre(mover))
     page.mouse("mouseMoved", x, y)
     time.sleep(0.1)
     outside = (game.rect[0] / 2, y)
     log(f"  pointing at tile {board[mover]}, then pressing outside the canvas at {outside}")
     page.press(*outside)
-    expected = list(board)
-    expected[blank], expected[mover] = board[mover], 0
-    game.wait_for(lambda c: c[:3 * TILE] != moved[:3 * TILE], "the board to change after a press outside the canvas")
-    board = cells.read_board(game.wait_stable())
-    if board != expected:
-        raise Failure(f"expected {board_text(expected)} after the press outside, read {board_text(board)}")
+    check_slide(cells, board, mover, moved, game.grab, "a press outside the canvas", CANVAS)
 
     # NEW deals again and the counter goes back to 0.
     log("  pressing NEW")
     game.press_client(90, 206)
-    game.wait_for(lambda c: counter(c) == counter0, "the counter line to show 0 again after NEW")
+    game.wait_for(lambda c: counter_region(c) == counter0, "the counter line to show 0 again after NEW")
     fresh = game.wait_stable()
     new_board = cells.read_board(fresh)
     log(f"  new deal: {board_text(new_board)}")
