@@ -222,22 +222,28 @@ def locate_window(disp):
     return win
 
 
+def wait_first_frame(disp, prog):
+    """Waits for the first frame of the program `prog` (a Run) and gives its
+    window, after checking where the client area lies."""
+    try:
+        wait_for(lambda: grab_client(disp), lambda c: shows_frame(c) or not prog.alive(),
+                 "the first frame (a blue pixel in the client area)", FIRST_FRAME_TIMEOUT)
+    except Failure:
+        raise Failure(f"no frame within {FIRST_FRAME_TIMEOUT:.0f} s of the start\n{prog.output()}")
+    if not prog.alive():
+        raise Failure(f"the program ended (exit code {prog.returncode}) before showing "
+                      f"a frame\n{prog.output()}")
+    log(f"  first frame on screen {prog.elapsed():.3f} s after the start")
+    return locate_window(disp)
+
+
 def play(disp, cells, target, media=MEDIA):
     """The play-through of `target` started with `media` (see programs.Run)."""
     def grab():
         return grab_client(disp)
 
     with Run(target, disp, media) as prog:
-        try:
-            wait_for(grab, lambda c: shows_frame(c) or not prog.alive(),
-                     "the first frame (a blue pixel in the client area)", FIRST_FRAME_TIMEOUT)
-        except Failure:
-            raise Failure(f"no frame within {FIRST_FRAME_TIMEOUT:.0f} s of the start\n{prog.output()}")
-        if not prog.alive():
-            raise Failure(f"the program ended (exit code {prog.returncode}) before showing "
-                          f"a frame\n{prog.output()}")
-        log(f"  first frame on screen {prog.elapsed():.3f} s after the start")
-        win = locate_window(disp)
+        win = wait_first_frame(disp, prog)
 
         first = wait_stable(grab)
         board = cells.read_board(first)
@@ -295,13 +301,17 @@ def play(disp, cells, target, media=MEDIA):
         if new_board == board:
             raise Failure("NEW left the board as it was")
 
-        # Closing the window ends the process with exit code 0.
-        disp.request_close(win)
-        asked = time.monotonic()
-        code = prog.wait(EXIT_LIMIT)
-        if code is None:
-            raise Failure(f"the process was still running {EXIT_LIMIT:.0f} s after the close "
-                          f"request\n{prog.output()}")
-        log(f"  closed: exit code {code}, {time.monotonic() - asked:.3f} s after the close request")
-        if code != 0:
-            raise Failure(f"exit code {code} after closing the window\n{prog.output()}")
+        close(disp, win, prog)
+
+
+def close(disp, win, prog):
+    """Closing the window ends the process with exit code 0."""
+    disp.request_close(win)
+    asked = time.monotonic()
+    code = prog.wait(EXIT_LIMIT)
+    if code is None:
+        raise Failure(f"the process was still running {EXIT_LIMIT:.0f} s after the close "
+                      f"request\n{prog.output()}")
+    log(f"  closed: exit code {code}, {time.monotonic() - asked:.3f} s after the close request")
+    if code != 0:
+        raise Failure(f"exit code {code} after closing the window\n{prog.output()}")

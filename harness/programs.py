@@ -24,6 +24,9 @@ CLIENT_X = (SCREEN_W - WINDOW_W) // 2 + FRAME_X
 CLIENT_Y = (SCREEN_H - WINDOW_H) // 2 + FRAME_Y
 # The colour of the board's background: any frame shows some of it.
 BLUE = (0, 0, 255)
+# How the Linux program's one line on standard error begins when it cannot
+# load its tile picture; the reason follows.
+CANNOT_LOAD = 'vorlani: cannot load the picture "media/number.bmp": '
 
 
 class Target:

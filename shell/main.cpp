@@ -51,10 +51,13 @@ void RunMainLoop() {
     }
 }
 
+// A run whose tile picture never loaded was a failed start, and its exit
+// code says so.
 void EndSequence() {
+    UINT exitCode = tileSheet.bitmap ? 0 : 1;
     ReleaseTileSheet();
     Shutdown();
-    ExitProcess(0);
+    ExitProcess(exitCode);
 }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {

@@ -23,6 +23,15 @@ inline uint32_t ScreenAt(const host::Pixels& screen, int x, int y) {
     return screen.data[static_cast<size_t>(y) * screen.width + x] & 0xFFFFFF;
 }
 
+// Whether what the platform writes on standard error can be read back with
+// GoogleTest's capture, which swaps file descriptors: under emscripten, node's
+// file system keeps writing to the real one.
+#ifdef __EMSCRIPTEN__
+constexpr bool kStderrCaptured = false;
+#else
+constexpr bool kStderrCaptured = true;
+#endif
+
 constexpr uint32_t kBlue = 0x0000FF;
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kGreen = 0x00FF00;

@@ -247,6 +247,9 @@ TEST_F(Runs, APressOutsideTheWindowStillCounts) {
     EXPECT_EQ(countAfter, 1) << "the press is located at the last position inside the window";
 }
 
+// A failed start: the window is shown and closed at once, Shutdown runs at
+// start-up and again in the end sequence, and the process ends with code 1;
+// on Linux the platform says which file and why.
 TEST_F(Runs, WithoutTheTilePictureTheWindowClosesBeforeAnyFrame) {
     char folder[] = "/tmp/vorlani-nomedia-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -254,14 +257,20 @@ TEST_F(Runs, WithoutTheTilePictureTheWindowClosesBeforeAnyFrame) {
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir(folder), 0);
     size_t before = headless::LiveGdiObjects();
+    testing::internal::CaptureStderr();
     RunResult run = RunGame(kSeed, nullptr);
+    std::string said = testing::internal::GetCapturedStderr();
     std::vector<headless::WindowInfo> windows = headless::Windows();
     size_t after = headless::LiveGdiObjects();
+    int destroys = 0;
+    for (const headless::Call& call : headless::Calls()) destroys += call.name == "DestroyWindow";
     ASSERT_EQ(chdir(cwd), 0);
     rmdir(folder);
 
     EXPECT_TRUE(run.exited);
-    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.exitCode, 1u);
+    if (kStderrCaptured) { EXPECT_EQ(said, "vorlani: cannot load the picture \"media/number.bmp\": no such file\n"); }
+    EXPECT_EQ(destroys, 2) << "Shutdown at start-up and in the end sequence";
     EXPECT_EQ(run.frames, 0);
     EXPECT_EQ(headless::PresentCount(), 0);
     EXPECT_TRUE(headless::Sounds().empty());
