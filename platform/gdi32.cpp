@@ -1,382 +1,26 @@
-// gdi32 in software: the handle table, device contexts, bitmaps, brushes,
-// pens, fonts, and the drawing calls the game makes (Rectangle, BitBlt,
-// SetPixel, TextOutA). Glyphs come from gdi32_font.cpp, which draws on the
-// pixels it is given and knows nothing of handles.
-//
-// Every handle is looked up in one table: the low 16 bits of its value are a
-// slot index and the next 16 a generation that changes whenever the slot is
-// freed, so a stale, foreign or made-up value simply fails the lookup and is
-// never dereferenced.
+// gdi32's calls as the game makes them: objects (GetStockObject,
+// SelectObject, DeleteObject ...), drawing (Rectangle, BitBlt, SetPixel) and
+// text (CreateFontA, TextOutA ...). The objects and their handles are
+// gdi32_objects.cpp's, the pixel routines gdi32_pixels.h's; glyphs come from
+// gdi32_font.cpp, which draws on the pixels it is given and knows nothing of
+// handles.
 #include <algorithm>
 #include <cstring>
-#include <cwchar>
-#include <memory>
-#include <vector>
 
-#include "gdi32.h"
 #include "gdi32_font.h"
-
-namespace platform {
-namespace {
-
-enum class Kind : uint8_t { Free, Dc, Bitmap, Brush, Pen, Font };
-
-// Pixels are 0x00RRGGBB in memory, COLORREF 0x00BBGGRR: swapping red and blue
-// converts either way.
-inline uint32_t SwapRedBlue(uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
-
-constexpr uint64_t kMaxSurfaceBytes = 64ull << 20;
-
-struct Bitmap {
-    host::Pixels pixels;
-    bool monochrome = false;
-    int selectedIn = -1;  // slot of the DC it is selected into (unused for the shared default)
-};
-
-struct Dc {
-    bool memory = true;
-    host::Pixels* surface = nullptr;  // the selected bitmap's pixels, or the window's (null: the screen)
-    ClientChangedFn changed = nullptr;
-    void* context = nullptr;
-    uint32_t bitmap = 0, brush = 0, pen = 0, font = 0;  // slots of the selected objects
-    int bkMode = OPAQUE;
-    COLORREF bkColour = RGB(255, 255, 255);
-    COLORREF textColour = RGB(0, 0, 0);
-    // Cached from the selected brush and pen, which never change.
-    uint32_t brushPixel = 0xFFFFFF;
-    bool brushHollow = false;
-    uint32_t penPixel = 0;
-};
-
-struct Slot {
-    uint16_t generation = 1;
-    Kind kind = Kind::Free;
-    bool stock = false;
-    bool deletePending = false;
-    uint32_t selections = 0;  // brushes, pens, fonts: number of DCs holding it
-    uint32_t colour = 0;      // brushes and pens: the pixel value
-    bool hollow = false;      // NULL_BRUSH
-    uint32_t nextFree = 0;
-    std::unique_ptr<Bitmap> bitmap;
-    std::unique_ptr<Dc> dc;
-    GdiFont* font = nullptr;
-};
-
-constexpr uint32_t kNoSlot = 0xFFFFFFFF;
-constexpr size_t kMaxSlots = 0x10000;
-
-struct Table {
-    std::vector<Slot> slots;
-    uint32_t freeList = kNoSlot;
-    size_t live = 0;  // non-stock objects
-    bool stockReady = false;
-    uint32_t whiteBrush = 0, blackBrush = 0, nullBrush = 0, whitePen = 0, blackPen = 0, systemFont = 0,
-             defaultBitmap = 0;
-};
-
-// Never destroyed: other modules may still let go of their DCs while the process exits.
-Table& T() {
-    static Table* table = new Table;
-    return *table;
-}
-
-// The DC looked up last: drawing calls come in runs on one DC (a line is a
-// SetPixel per pixel), so most look-ups end here. Freeing a DC forgets it.
-struct LastDc {
-    HDC handle = nullptr;
-    Dc* dc = nullptr;
-} lastDc;
-
-inline void* HandleOf(uint32_t index) {
-    const Slot& s = T().slots[index];
-    return reinterpret_cast<void*>((static_cast<uintptr_t>(s.generation) << 16) | index);
-}
-
-// The slot of a live object of the given kind, or null.
-inline Slot* Find(const void* handle, Kind kind, uint32_t* indexOut = nullptr) {
-    uintptr_t value = reinterpret_cast<uintptr_t>(handle);
-    uint32_t index = static_cast<uint32_t>(value & 0xFFFF);
-    uintptr_t generation = value >> 16;
-    Table& t = T();
-    if (index >= t.slots.size()) return nullptr;
-    Slot& s = t.slots[index];
-    if (s.kind == Kind::Free || s.generation != generation) return nullptr;
-    if (kind != Kind::Free && s.kind != kind) return nullptr;
-    if (indexOut) *indexOut = index;
-    return &s;
-}
-
-void EnsureStock();
-
-uint32_t Allocate(Kind kind, bool stock) {
-    Table& t = T();
-    uint32_t index;
-    if (t.freeList != kNoSlot) {
-        index = t.freeList;
-        t.freeList = t.slots[index].nextFree;
-    } else {
-        if (t.slots.size() >= kMaxSlots) return kNoSlot;
-        index = static_cast<uint32_t>(t.slots.size());
-        t.slots.emplace_back();
-    }
-    Slot& s = t.slots[index];
-    s.kind = kind;
-    s.stock = stock;
-    s.deletePending = false;
-    s.selections = 0;
-    s.colour = 0;
-    s.hollow = false;
-    if (!stock) ++t.live;
-    return index;
-}
-
-void Release(uint32_t index) {
-    Table& t = T();
-    Slot& s = t.slots[index];
-    if (s.kind == Kind::Font && s.font) DestroyGdiFont(s.font);
-    s.font = nullptr;
-    s.bitmap.reset();
-    if (s.dc && s.dc.get() == lastDc.dc) lastDc = LastDc{};
-    s.dc.reset();
-    s.kind = Kind::Free;
-    if (++s.generation == 0) s.generation = 1;
-    s.nextFree = t.freeList;
-    t.freeList = index;
-    if (!s.stock) --t.live;
-    s.stock = false;
-}
-
-uint32_t MakeBrush(uint32_t pixel, bool hollow, bool stock) {
-    uint32_t index = Allocate(Kind::Brush, stock);
-    if (index == kNoSlot) return index;
-    T().slots[index].colour = pixel;
-    T().slots[index].hollow = hollow;
-    return index;
-}
-
-uint32_t MakePen(uint32_t pixel) {
-    uint32_t index = Allocate(Kind::Pen, true);
-    T().slots[index].colour = pixel;
-    return index;
-}
-
-uint32_t MakeBitmap(int width, int height, bool monochrome, bool stock) {
-    uint32_t index = Allocate(Kind::Bitmap, stock);
-    if (index == kNoSlot) return index;
-    auto bitmap = std::make_unique<Bitmap>();
-    bitmap->pixels.width = width;
-    bitmap->pixels.height = height;
-    bitmap->pixels.data.assign(static_cast<size_t>(width) * height, 0);
-    bitmap->monochrome = monochrome;
-    T().slots[index].bitmap = std::move(bitmap);
-    return index;
-}
-
-void EnsureStock() {
-    Table& t = T();
-    if (t.stockReady) return;
-    t.stockReady = true;
-    t.slots.reserve(64);
-    t.whiteBrush = MakeBrush(0xFFFFFF, false, true);
-    t.blackBrush = MakeBrush(0x000000, false, true);
-    t.nullBrush = MakeBrush(0x000000, true, true);
-    t.whitePen = MakePen(0xFFFFFF);
-    t.blackPen = MakePen(0x000000);
-    t.defaultBitmap = MakeBitmap(1, 1, true, true);
-    t.systemFont = Allocate(Kind::Font, true);
-    t.slots[t.systemFont].font = CreateGdiFont(16, 0, FW_NORMAL, "System");
-}
-
-// One more DC holds the object in `index`.
-void Hold(uint32_t index) { ++T().slots[index].selections; }
-
-// A DC let go of the object in `index`; a deletion waiting for that happens now.
-void LetGo(uint32_t index) {
-    Slot& s = T().slots[index];
-    if (s.kind == Kind::Bitmap) {
-        s.bitmap->selectedIn = -1;
-        if (s.deletePending) Release(index);
-        return;
-    }
-    if (s.selections > 0) --s.selections;
-    if (s.selections == 0 && s.deletePending) Release(index);
-}
-
-uint32_t NewDc(bool memory) {
-    EnsureStock();
-    Table& t = T();
-    uint32_t index = Allocate(Kind::Dc, false);
-    if (index == kNoSlot) return index;
-    auto dc = std::make_unique<Dc>();
-    dc->memory = memory;
-    dc->bitmap = t.defaultBitmap;
-    dc->surface = memory ? &t.slots[t.defaultBitmap].bitmap->pixels : nullptr;
-    dc->brush = t.whiteBrush;
-    dc->pen = t.blackPen;
-    dc->font = t.systemFont;
-    dc->brushPixel = 0xFFFFFF;
-    dc->penPixel = 0x000000;
-    Hold(dc->brush);
-    Hold(dc->pen);
-    Hold(dc->font);
-    t.slots[index].dc = std::move(dc);
-    return index;
-}
-
-void FreeDc(uint32_t index) {
-    Table& t = T();
-    Dc& dc = *t.slots[index].dc;
-    uint32_t held[] = {dc.bitmap, dc.brush, dc.pen, dc.font};
-    uint32_t bitmap = dc.bitmap;
-    Release(index);
-    for (uint32_t h : held) {
-        if (h == bitmap && t.slots[h].stock) continue;  // the shared default bitmap keeps no owner
-        LetGo(h);
-    }
-}
-
-// The surface a DC draws on, or null if it has none.
-inline host::Pixels* SurfaceOf(Dc& dc) { return dc.surface; }
-
-inline Dc* FindDc(HDC handle) {
-    if (handle && handle == lastDc.handle) return lastDc.dc;
-    Slot* s = Find(handle, Kind::Dc);
-    if (!s) return nullptr;
-    lastDc = LastDc{handle, s->dc.get()};
-    return lastDc.dc;
-}
-
-// Rows [firstRow, endRow) of a window's pixels may have changed.
-inline void Changed(Dc& dc, int firstRow, int endRow) {
-    if (!dc.memory && dc.changed) dc.changed(dc.context, firstRow, endRow);
-}
-
-// Sets n pixels to one value. Where a wide character is 32 bits, the C
-// library's wmemset does exactly that, with the widest stores the processor
-// has; elsewhere a loop the compiler makes into a few wide stores.
-inline void FillPixels(uint32_t* to, size_t n, uint32_t pixel) {
-    if constexpr (sizeof(wchar_t) == sizeof(uint32_t)) {
-        std::wmemset(reinterpret_cast<wchar_t*>(to), static_cast<wchar_t>(pixel), n);
-        return;
-    }
-#if defined(__GNUC__)
-    typedef uint32_t Wide __attribute__((vector_size(16), aligned(4), may_alias));
-    const Wide wide = {pixel, pixel, pixel, pixel};
-    for (; n >= 8; n -= 8, to += 8) {
-        *reinterpret_cast<Wide*>(to) = wide;
-        *reinterpret_cast<Wide*>(to + 4) = wide;
-    }
-#endif
-    for (; n > 0; --n) *to++ = pixel;
-}
-
-// Copies `rows` rows of `columns` pixels between two surfaces, with the
-// widest loads and stores the processor has: inline, since a row of a tile
-// or of the window is too short for a call to memcpy to pay for itself.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void CopyRows(uint32_t* __restrict to, size_t toStride, const uint32_t* __restrict from, size_t fromStride,
-              size_t columns, int rows) {
-    for (int r = 0; r < rows; ++r, to += toStride, from += fromStride) {
-        size_t n = columns;
-        uint32_t* t = to;
-        const uint32_t* f = from;
-#if defined(__GNUC__)
-        typedef uint32_t Wide __attribute__((vector_size(32), aligned(4), may_alias));
-        for (; n >= 16; n -= 16, t += 16, f += 16) {
-            const Wide a = *reinterpret_cast<const Wide*>(f), b = *reinterpret_cast<const Wide*>(f + 8);
-            *reinterpret_cast<Wide*>(t) = a;
-            *reinterpret_cast<Wide*>(t + 8) = b;
-        }
-#endif
-        for (; n > 0; --n) *t++ = *f++;
-    }
-}
-
-// Fills [x0, x1) x [y0, y1), clipped to the surface.
-inline bool FillRect(host::Pixels& p, int x0, int y0, int x1, int y1, uint32_t pixel) {
-    int rows = RowsOf(p);
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    x1 = std::min(x1, p.width);
-    y1 = std::min(y1, rows);
-    if (x0 >= x1 || y0 >= y1) return false;
-    uint32_t* first = p.data.data() + static_cast<size_t>(y0) * p.width + x0;
-    const size_t n = static_cast<size_t>(x1 - x0);
-    if (n == static_cast<size_t>(p.width)) {
-        FillPixels(first, n * static_cast<size_t>(y1 - y0), pixel);  // whole rows lie back to back
-        return true;
-    }
-    for (int y = y0; y < y1; ++y, first += p.width) FillPixels(first, n, pixel);
-    return true;
-}
-
-// A span starting before 0 starts at 0, and the span it is copied from or to
-// moves along with it.
-inline void ClipStart(int64_t& start, int64_t& other) {
-    if (start < 0) {
-        other -= start;
-        start = 0;
-    }
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------- shared with the rest of platform/
-
-HDC CreateWindowDC(host::Pixels* client, ClientChangedFn changed, void* context) {
-    uint32_t index = NewDc(false);
-    if (index == kNoSlot) return nullptr;
-    Dc& dc = *T().slots[index].dc;
-    dc.surface = client;
-    dc.changed = changed;
-    dc.context = context;
-    return static_cast<HDC>(HandleOf(index));
-}
-
-void DestroyWindowDC(HDC handle) {
-    uint32_t index;
-    Slot* s = Find(handle, Kind::Dc, &index);
-    if (!s || s->dc->memory) return;
-    FreeDc(index);
-}
-
-HBITMAP CreateBitmapFromPixels(host::Pixels&& pixels) {
-    EnsureStock();
-    if (pixels.width <= 0 || pixels.height <= 0) return nullptr;
-    uint64_t count = static_cast<uint64_t>(pixels.width) * static_cast<uint64_t>(pixels.height);
-    if (count * 4 > kMaxSurfaceBytes || pixels.data.size() < count) return nullptr;
-    uint32_t index = Allocate(Kind::Bitmap, false);
-    if (index == kNoSlot) return nullptr;
-    auto bitmap = std::make_unique<Bitmap>();
-    pixels.data.resize(count);
-    bitmap->pixels = std::move(pixels);
-    T().slots[index].bitmap = std::move(bitmap);
-    return static_cast<HBITMAP>(HandleOf(index));
-}
-
-size_t LiveGdiObjects() { return T().live; }
-
-namespace {
-CallListener callListener = nullptr;
-}  // namespace
-
-void ListenToCalls(CallListener listener) { callListener = listener; }
-
-void ReportCall(const char* call, const void* handle, const char* text, int count) {
-    if (callListener) callListener(call, handle, text, count);
-}
-
-}  // namespace platform
+#include "gdi32_objects.h"
+#include "gdi32_pixels.h"
+#include "watch.h"
 
 using namespace platform;
+using namespace platform::gdi;
+using platform::watch::ReportCall;
 
 // ---------------------------------------------------------------- objects
 
 HGDIOBJ GetStockObject(int index) {
     EnsureStock();
-    Table& t = T();
+    HandleTable& t = Handles();
     uint32_t slot;
     switch (index) {
         case WHITE_BRUSH: slot = t.whiteBrush; break;
@@ -426,7 +70,7 @@ BOOL DeleteDC(HDC handle) {
 HBITMAP CreateCompatibleBitmap(HDC handle, int width, int height) {
     Dc* dc = FindDc(handle);
     if (!dc) return nullptr;
-    Table& t = T();
+    HandleTable& t = Handles();
     if (width == 0 || height == 0) return static_cast<HBITMAP>(HandleOf(t.defaultBitmap));
     // Wine takes the size of a negative extent.
     uint64_t w = static_cast<uint64_t>(width < 0 ? -static_cast<int64_t>(width) : width);
@@ -448,7 +92,7 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
     Slot* s = Find(object, Kind::Free, &index);
     if (!s) return nullptr;
     Dc& dc = *dcSlot->dc;
-    Table& t = T();
+    HandleTable& t = Handles();
     uint32_t* current;
     switch (s->kind) {
         case Kind::Bitmap: {
@@ -531,7 +175,7 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
     if (!dc) return FALSE;
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
-    host::Pixels* p = SurfaceOf(*dc);
+    host::Pixels* p = dc->surface;
     // The outline runs along the inside of the rectangle; a 1x1 one draws nothing.
     if (!p || right - left < 1 || bottom - top < 1 || (right - left == 1 && bottom - top == 1)) return TRUE;
     const uint32_t pen = dc->penPixel;
@@ -576,8 +220,8 @@ BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandl
     Dc* dest = FindDc(destHandle);
     Dc* source = FindDc(sourceHandle);
     if (!dest || !source || rop != SRCCOPY) return FALSE;
-    host::Pixels* dp = SurfaceOf(*dest);
-    host::Pixels* sp = SurfaceOf(*source);
+    host::Pixels* dp = dest->surface;
+    host::Pixels* sp = source->surface;
     if (!dp || !sp || width <= 0 || height <= 0) return TRUE;
     // Clip the source rectangle to its surface, then the destination to its own,
     // moving the other rectangle along each time.
@@ -627,7 +271,7 @@ BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandl
 COLORREF SetPixel(HDC handle, int x, int y, COLORREF colour) {
     Dc* dc = FindDc(handle);
     if (!dc) return CLR_INVALID;
-    host::Pixels* p = SurfaceOf(*dc);
+    host::Pixels* p = dc->surface;
     // Outside the surface nothing changes and, as under Wine, the request comes back.
     if (!p || x < 0 || y < 0 || x >= p->width || y >= RowsOf(*p)) return colour;
     p->data[static_cast<size_t>(y) * p->width + x] = SwapRedBlue(colour & 0xFFFFFF);
@@ -638,7 +282,7 @@ COLORREF SetPixel(HDC handle, int x, int y, COLORREF colour) {
 COLORREF GetPixel(HDC handle, int x, int y) {
     Dc* dc = FindDc(handle);
     if (!dc) return CLR_INVALID;
-    host::Pixels* p = SurfaceOf(*dc);
+    host::Pixels* p = dc->surface;
     if (!p || x < 0 || y < 0 || x >= p->width || y >= RowsOf(*p)) return CLR_INVALID;
     return SwapRedBlue(p->data[static_cast<size_t>(y) * p->width + x]);
 }
@@ -651,7 +295,7 @@ HFONT CreateFontA(int height, int width, int /*escapement*/, int /*orientation*/
     EnsureStock();
     uint32_t index = Allocate(Kind::Font, false);
     if (index == kNoSlot) return nullptr;
-    T().slots[index].font = CreateGdiFont(height, width, weight, faceName);
+    Handles().slots[index].font = CreateGdiFont(height, width, weight, faceName);
     return static_cast<HFONT>(HandleOf(index));
 }
 
@@ -688,7 +332,7 @@ COLORREF GetBkColor(HDC handle) {
 
 BOOL GetTextExtentPoint32A(HDC handle, LPCSTR string, int count, SIZE* size) {
     Dc* dc = FindDc(handle);
-    GdiFont* font = dc ? T().slots[dc->font].font : nullptr;
+    GdiFont* font = dc ? Handles().slots[dc->font].font : nullptr;
     if (!font || count < 0 || !size || (count > 0 && !string)) return FALSE;
     if (count == 0) {  // Wine answers 0 by 0
         size->cx = 0;
@@ -703,7 +347,7 @@ BOOL GetTextExtentPoint32A(HDC handle, LPCSTR string, int count, SIZE* size) {
 
 int GetTextFaceA(HDC handle, int size, LPSTR name) {
     Dc* dc = FindDc(handle);
-    GdiFont* font = dc ? T().slots[dc->font].font : nullptr;
+    GdiFont* font = dc ? Handles().slots[dc->font].font : nullptr;
     if (!font) return 0;
     const std::string face = InstalledFamily(*font);
     if (!name) return static_cast<int>(face.size()) + 1;  // the room it needs
@@ -717,11 +361,11 @@ int GetTextFaceA(HDC handle, int size, LPSTR name) {
 BOOL TextOutA(HDC handle, int x, int y, LPCSTR string, int count) {
     ReportCall("TextOutA", handle, string, count);
     Dc* dc = FindDc(handle);
-    GdiFont* font = dc ? T().slots[dc->font].font : nullptr;
+    GdiFont* font = dc ? Handles().slots[dc->font].font : nullptr;
     if (!font || count < 0 || (count > 0 && !string)) return FALSE;
     if (count == 0) return TRUE;
     if (!GdiFontUsable(*font)) return FALSE;
-    host::Pixels* p = SurfaceOf(*dc);
+    host::Pixels* p = dc->surface;
     if (!p) return TRUE;
     const auto* bytes = reinterpret_cast<const unsigned char*>(string);
     bool wrote = false;

@@ -1,5 +1,5 @@
 // What gdi32 offers the rest of platform/: window DCs for user32, bitmaps for
-// the image loader, and counts for the headless host's test hooks.
+// the image loader, and the count of live objects for the headless host.
 #pragma once
 
 #include "internal.h"
@@ -20,12 +20,5 @@ HBITMAP CreateBitmapFromPixels(host::Pixels&& pixels);
 
 // Number of GDI objects alive in the handle table (stock objects excluded).
 size_t LiveGdiObjects();
-
-// Calls whose order a test may want to see: DeleteDC, DeleteObject and
-// DestroyWindow with their handle, TextOutA with its DC and counted text. Each
-// is reported as it is called. The headless host listens; no other host does.
-using CallListener = void (*)(const char* call, const void* handle, const char* text, int count);
-void ListenToCalls(CallListener listener);
-void ReportCall(const char* call, const void* handle, const char* text = nullptr, int count = 0);
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// What our Win32 modules share among themselves; not for the game.
+// What the files of platform/ share among themselves; not for the game.
 #pragma once
 
 #include <algorithm>
@@ -17,6 +17,27 @@ inline int RowsOf(const host::Pixels& p) {
     if (p.data.size() >= static_cast<size_t>(p.width) * static_cast<size_t>(p.height)) return p.height;
     size_t rows = p.data.size() / static_cast<size_t>(p.width);
     return static_cast<int>(std::min<size_t>(rows, static_cast<size_t>(p.height)));
+}
+
+// Pixels are 0x00RRGGBB in memory, a COLORREF is 0x00BBGGRR: swapping red
+// and blue converts either way.
+inline uint32_t SwapRedBlue(uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+
+// What a host puts on screen of `client` in a window of `windowW` by
+// `windowH`: as much as both and the pixels really held allow, and of that
+// the rows [first, end) the caller asked for, or every row when the window
+// may not show the client yet (`whole`).
+struct PresentRows {
+    int width, height, first, end;
+};
+inline PresentRows RowsToPresent(int windowW, int windowH, const host::Pixels& client, int firstRow, int endRow,
+                                 bool whole) {
+    PresentRows r;
+    r.width = std::min(windowW, client.width);
+    r.height = std::min(windowH, RowsOf(client));
+    r.first = whole ? 0 : std::max(firstRow, 0);
+    r.end = whole ? r.height : std::min(endRow, r.height);
+    return r;
 }
 
 // A name in lower case, as the API compares class and face names: only A to Z change.

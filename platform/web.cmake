@@ -1,4 +1,5 @@
-# The browser's side of platform/: FreeType and SDL2 built with emcc by
+# The browser's side of platform/: FreeType (for the font module) and SDL2
+# (for the decoders, decode.cpp; none of its drivers) built with emcc by
 # scripts/deps web (their install prefixes in VORLANI_WEB_DEPS), and what
 # the page's host needs at link time. Included by platform/CMakeLists.txt in
 # the web build.
@@ -45,14 +46,14 @@ target_link_options(vorlani_web_address_space INTERFACE -sGLOBAL_BASE=65536)
 # WebAssembly name section spells them; emcc reads them from a file, one a
 # line.
 set(VORLANI_WEB_WAITING
-  # the host and its entry
+  # the program's entry (entry.cpp) and the host
   main "host::PollEvent*" "host::WaitEvent*" "host::Sleep*" "host::Exit*"
   # kernel32, and user32's message loop and messages sent
   "Sleep*" "ExitProcess*" "GetMessageA*" "PeekMessageA*" "GetAsyncKeyState*" "DispatchMessageA*"
   "SendMessageA*" "DefWindowProcA*" "CreateWindowExA*" "ShowWindow*" "DestroyWindow*"
-  "(anonymous namespace)::PumpHost*" "(anonymous namespace)::TakeMessage*" "(anonymous namespace)::Send*"
+  "platform::user32::Send*" "(anonymous namespace)::PumpHost*" "(anonymous namespace)::TakeMessage*"
   "(anonymous namespace)::BeforeMouseMove*" "(anonymous namespace)::SendPosChange*"
-  "(anonymous namespace)::Deactivate*"
+  "(anonymous namespace)::Deactivate*" "(anonymous namespace)::Unmake*"
   # the game: its loop, its window (closed when the tile picture fails to load) and the frame its procedure paints
   "WinMain*" "StartUp*" "RunMainLoop*" "PumpMessage*" "EndSequence*" "CreateGameWindow*" "LoadTileSheet*" "Shutdown*"
   "WindowProc*" "RenderFrame*" "HandleNewButton*" "TryMoveTile*" "PollMouseButtons*")

@@ -27,6 +27,7 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
         ".wav": "audio/wav",
         ".bmp": "image/bmp",
         ".ttf": "font/ttf",
+        ".webmanifest": "application/manifest+json",
     }
 
     # A browser that takes gzip gets each file compressed at level 9, as a

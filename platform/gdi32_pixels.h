@@ -1,0 +1,64 @@
+// gdi32's pixel routines: filling and copying runs of 0x00RRGGBB pixels,
+// clipped to the surface they are on. They know nothing of handles or DCs.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cwchar>
+
+#include "internal.h"
+
+namespace platform::gdi {
+
+// Sets n pixels to one value. Where a wide character is 32 bits, the C
+// library's wmemset does exactly that, with the widest stores the processor
+// has; elsewhere a loop the compiler makes into a few wide stores.
+inline void FillPixels(uint32_t* to, size_t n, uint32_t pixel) {
+    if constexpr (sizeof(wchar_t) == sizeof(uint32_t)) {
+        std::wmemset(reinterpret_cast<wchar_t*>(to), static_cast<wchar_t>(pixel), n);
+        return;
+    }
+#if defined(__GNUC__)
+    typedef uint32_t Wide __attribute__((vector_size(16), aligned(4), may_alias));
+    const Wide wide = {pixel, pixel, pixel, pixel};
+    for (; n >= 8; n -= 8, to += 8) {
+        *reinterpret_cast<Wide*>(to) = wide;
+        *reinterpret_cast<Wide*>(to + 4) = wide;
+    }
+#endif
+    for (; n > 0; --n) *to++ = pixel;
+}
+
+// Copies `rows` rows of `columns` pixels between two surfaces that don't overlap.
+void CopyRows(uint32_t* __restrict to, size_t toStride, const uint32_t* __restrict from, size_t fromStride,
+              size_t columns, int rows);
+
+// Fills [x0, x1) x [y0, y1), clipped to the surface; false if that left nothing.
+inline bool FillRect(host::Pixels& p, int x0, int y0, int x1, int y1, uint32_t pixel) {
+    int rows = RowsOf(p);
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, p.width);
+    y1 = std::min(y1, rows);
+    if (x0 >= x1 || y0 >= y1) return false;
+    uint32_t* first = p.data.data() + static_cast<size_t>(y0) * p.width + x0;
+    const size_t n = static_cast<size_t>(x1 - x0);
+    if (n == static_cast<size_t>(p.width)) {
+        FillPixels(first, n * static_cast<size_t>(y1 - y0), pixel);  // whole rows lie back to back
+        return true;
+    }
+    for (int y = y0; y < y1; ++y, first += p.width) FillPixels(first, n, pixel);
+    return true;
+}
+
+// A span starting before 0 starts at 0, and the span it is copied from or to
+// moves along with it.
+inline void ClipStart(int64_t& start, int64_t& other) {
+    if (start < 0) {
+        other -= start;
+        start = 0;
+    }
+}
+
+}  // namespace platform::gdi
