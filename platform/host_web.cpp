@@ -113,7 +113,7 @@ void Present(int window, const Pixels& client, int firstRow, int endRow) {
 }
 
 bool PollEvent(Event* event) {
-    if (W().frames > 0 && vorlani_web_turn_due()) vorlani_web_yield();
+    if (Page().frames > 0 && vorlani_web_turn_due()) vorlani_web_yield();
     int e[6];
     if (!vorlani_web_poll(e)) return false;
     *event = Event{static_cast<EventKind>(e[0]), e[1], e[2], e[3], e[4], e[5]};

@@ -8,6 +8,7 @@ Server from here to serve a site of their own on a free port.
 """
 
 import argparse
+import email.utils
 import functools
 import gzip
 import http.server
@@ -54,13 +55,29 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
                 self.packed[path] = (stamp, body)
         except OSError:
             return super().send_head()
+        if self._unchanged_since_asked(st):
+            self.send_response(304)
+            self.end_headers()
+            return None
         self.send_response(200)
         self.send_header("Content-Type", self.guess_type(path))
+        self.send_header("Last-Modified", self.date_time_string(st.st_mtime))
         self.send_header("Content-Encoding", "gzip")
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Vary", "Accept-Encoding")
         self.end_headers()
         return io.BytesIO(body)
+
+    def _unchanged_since_asked(self, st):
+        """A revalidation the file passes (If-Modified-Since), as the plain handler answers one."""
+        since = self.headers.get("If-Modified-Since")
+        if not since or "If-None-Match" in self.headers:
+            return False
+        try:
+            when = email.utils.parsedate_to_datetime(since)
+        except (TypeError, ValueError, IndexError, OverflowError):
+            return False
+        return when.tzinfo is not None and int(st.st_mtime) <= when.timestamp()
 
     def end_headers(self):
         # Every load sees the site as it is on disk, a fresh build included.
