@@ -7,9 +7,14 @@ costs.
 
 - Download: every file of the site, as it is and gzip-compressed at level 9
   (as web/serve.py sends it, and a web server set up for it would), and the
-  totals. Goals: the whole site 250 KB or less compressed, the wasm 120 KB.
+  totals: of what one load of the page fetches (read off DevTools: the page,
+  the program, the media, the font, the favicon, the manifest and the icon
+  the browser takes from it), and of the whole site, which the service
+  worker keeps after the first visit. Goals: the page's load 250 KB or less
+  compressed, the wasm 120 KB.
 - First frame: from the start of the page's load to the first picture put on
-  the canvas, with the browser's cache off, over fresh loads (after one that
+  the canvas, with the browser's cache off and its service worker bypassed,
+  over fresh loads (after one that
   is not counted), served on 127.0.0.1 as it is, and through DevTools' network
   emulation at 10 Mbit/s each way with a 40 ms round trip. Median, min and
   max; goals for the median: 60 ms and 450 ms.
@@ -52,21 +57,47 @@ def verdict(value, goal, unit):
 
 
 def sizes(site):
+    """Each file of the site (path inside it: bytes as is, gzip -9), printed."""
     print("download (bytes)                      as is    gzip -9")
-    total = packed = wasm = 0
+    table = {}
     for folder, _, files in sorted(os.walk(site)):
         for name in sorted(files):
             path = os.path.join(folder, name)
             with open(path, "rb") as f:
                 data = f.read()
-            small = len(gzip.compress(data, 9, mtime=0))
-            total += len(data)
-            packed += small
-            if name.endswith(".wasm"):
-                wasm += small
-            print(f"  {os.path.relpath(path, site):30} {len(data):9} {small:10}")
-    print(f"  {'total':30} {total:9} {packed:10}")
-    print(f"the whole site compressed: {packed / KB:.1f} KB; {verdict(packed / KB, GOAL_TOTAL_GZIP / KB, ' KB')}")
+            relative = os.path.relpath(path, site).replace(os.sep, "/")
+            table[relative] = (len(data), len(gzip.compress(data, 9, mtime=0)))
+            print(f"  {relative:30} {table[relative][0]:9} {table[relative][1]:10}")
+    print(f"  {'the whole site':30} {sum(v[0] for v in table.values()):9} {sum(v[1] for v in table.values()):10}")
+    return table
+
+
+def page_files(browser, url, site):
+    """The files of the site one load of the page fetches, first frame and a second after."""
+    page = browser.new_page(browser_test.WATCH)
+    page.send("Network.enable")
+    page.send("Network.setCacheDisabled", {"cacheDisabled": True})
+    page.send("Network.setBypassServiceWorker", {"bypass": True})
+    page.navigate(url)
+    page.wait_for("window.__vorlaniWatch.firstFrame", 20, "the first frame")
+    page.pump(1.0)
+    page.close()
+    names = set()
+    for address in page.responses:
+        if address.startswith(url):
+            name = address[len(url):].split("?")[0] or "index.html"
+            if os.path.isfile(os.path.join(site, name)):
+                names.add(name)
+    return names
+
+
+def report_sizes(table, fetched):
+    packed = sum(table[name][1] for name in fetched)
+    left = sorted(set(table) - fetched)
+    print(f"one load of the page fetches {len(fetched)} of the files, {packed / KB:.1f} KB compressed; "
+          f"{verdict(packed / KB, GOAL_TOTAL_GZIP / KB, ' KB')}")
+    print(f"  the service worker also keeps: {', '.join(left) or 'nothing'}")
+    wasm = sum(packed for name, (_, packed) in table.items() if name.endswith(".wasm"))
     print(f"the wasm compressed: {wasm / KB:.1f} KB; {verdict(wasm / KB, GOAL_WASM_GZIP / KB, ' KB')}")
 
 
@@ -88,11 +119,11 @@ def process_tree(root):
     return found
 
 
-def cpu_seconds(pids):
-    """CPU time of every thread of the processes, from the scheduler's own
-    count in nanoseconds (the ticks of /proc/PID/stat are too coarse for an
-    idle tab)."""
-    ns = 0
+def cpu_times(pids):
+    """CPU time of every thread of the processes, {(pid, thread): seconds},
+    from the scheduler's own count in nanoseconds (the ticks of
+    /proc/PID/stat are too coarse for an idle tab)."""
+    times = {}
     for pid in pids:
         try:
             tasks = os.listdir(f"/proc/{pid}/task")
@@ -101,22 +132,25 @@ def cpu_seconds(pids):
         for task in tasks:
             try:
                 with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                    ns += int(f.read().split()[0])
+                    times[(pid, task)] = int(f.read().split()[0]) / 1e9
             except (OSError, ValueError, IndexError):
                 pass
-    return ns / 1e9
+    return times
 
 
 def idle_cpu(browser, url, seconds):
+    """Chromium's CPU seconds over `seconds` with a tab on `url`: what each
+    thread alive at the end used since the start (a thread that ends
+    meanwhile takes its count with it)."""
     page = browser.new_page()
+    page.send("Network.setBypassServiceWorker", {"bypass": True})
     page.navigate(url)
     time.sleep(2)  # past the load and the first frames
-    pids = process_tree(browser.proc.pid)
-    before = cpu_seconds(pids)
+    before = cpu_times(process_tree(browser.proc.pid))
     time.sleep(seconds)
-    used = cpu_seconds(pids) - before
+    after = cpu_times(process_tree(browser.proc.pid))
     page.close()
-    return used
+    return sum(t - before.get(key, 0.0) for key, t in after.items())
 
 
 def first_frames(browser, url, loads, network=None):
@@ -125,6 +159,7 @@ def first_frames(browser, url, loads, network=None):
         page = browser.new_page(browser_test.WATCH)
         page.send("Network.enable")
         page.send("Network.setCacheDisabled", {"cacheDisabled": True})
+        page.send("Network.setBypassServiceWorker", {"bypass": True})  # every load from the server
         if network:
             page.send("Network.emulateNetworkConditions", network)
         page.navigate(url)
@@ -146,8 +181,9 @@ def main():
     ap.add_argument("--loads", type=int, default=7)
     ap.add_argument("--seconds", type=float, default=10.0)
     args = ap.parse_args()
-    sizes(args.site)
+    table = sizes(args.site)
     with serve.Server(args.site) as server, devtools.Chromium() as browser:
+        report_sizes(table, page_files(browser, server.url, args.site))
         report_first_frames("on 127.0.0.1", first_frames(browser, server.url, args.loads), GOAL_FIRST_FRAME_LOCAL)
         report_first_frames("at 10 Mbit/s, 40 ms round trip", first_frames(browser, server.url, args.loads, THROTTLED),
                             GOAL_FIRST_FRAME_THROTTLED)
