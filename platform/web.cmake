@@ -44,7 +44,8 @@ target_link_options(vorlani_web_address_space INTERFACE -sGLOBAL_BASE=65536)
 # of these must be named here too, or a wait inside it breaks the program;
 # the page test plays a game through all of them. Names are as the
 # WebAssembly name section spells them; emcc reads them from a file, one a
-# line.
+# line. The link warns of the names no function has any more: those the
+# link-time optimiser put inline into their one caller, which is on the list.
 set(VORLANI_WEB_WAITING
   # the program's entry (entry.cpp) and the host
   main "host::PollEvent*" "host::WaitEvent*" "host::Sleep*" "host::Exit*"
