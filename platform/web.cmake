@@ -41,10 +41,12 @@ target_link_options(vorlani_web_address_space INTERFACE -sGLOBAL_BASE=65536)
 # them, and whatever sends a window a message, since the game's window
 # procedure polls the buttons while it paints a frame (GetAsyncKeyState
 # takes the host's events, and with them a turn). A function that calls one
-# of these must be named here too, or a wait inside it breaks the program;
-# the page test plays a game through all of them. Names are as the
-# WebAssembly name section spells them; emcc reads them from a file, one a
-# line. The link warns of the names no function has any more: those the
+# of these must be named here too, or a wait inside it breaks the program.
+# No test catches a name left out: the page test plays a game through all
+# of these, but a function left out is run again from its start when the
+# wait returns, which for most of them changes nothing that shows. Names
+# are as the WebAssembly name section spells them; emcc reads them from a
+# file, one a line. The link warns of the names no function has any more: those the
 # link-time optimiser put inline into their one caller, which is on the list.
 set(VORLANI_WEB_WAITING
   # the program's entry (entry.cpp) and the host
