@@ -36,6 +36,27 @@ void* WatchedRealloc(void* p, size_t n) {
 }
 void WatchedFree(void* p) { allocations.free(p); }
 
+// A pixel of a surface as SDL keeps it: a value of 1, 2 or 4 bytes in the
+// machine's order, or 3 bytes that SDL_GetRGB reads the same way.
+Uint32 PixelAt(const unsigned char* p, int depth) {
+    switch (depth) {
+        case 1: return p[0];
+        case 2: {
+            Uint16 v;
+            std::memcpy(&v, p, sizeof v);
+            return v;
+        }
+        case 3:
+            return SDL_BYTEORDER == SDL_LIL_ENDIAN ? Uint32{p[0]} | Uint32{p[1]} << 8 | Uint32{p[2]} << 16
+                                                   : Uint32{p[0]} << 16 | Uint32{p[1]} << 8 | Uint32{p[2]};
+        default: {
+            Uint32 v;
+            std::memcpy(&v, p, sizeof v);
+            return v;
+        }
+    }
+}
+
 }  // namespace
 
 namespace platform {
@@ -55,25 +76,34 @@ void WatchDecoderAllocations(size_t* largest) {
     SDL_SetMemoryFunctions(WatchedMalloc, WatchedCalloc, WatchedRealloc, WatchedFree);
 }
 
+// Each pixel is read with SDL_GetRGB, as SDL's own converters read one: a
+// palette entry, or each channel's bits widened to eight. (Converting the
+// surface with SDL would bring in all of its blitters, most of the browser
+// edition's code, to use one.)
 bool DecodeBitmap(const char* path, uint64_t maxBytes, Pixels* out) {
-    SDL_Surface* loaded = SDL_LoadBMP(path);
-    if (!loaded) return false;
-    SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
-    SDL_FreeSurface(loaded);
+    SDL_Surface* surface = SDL_LoadBMP(path);
     if (!surface) return false;
     bool ok = false;
+    const SDL_PixelFormat* format = surface->format;
+    const int depth = format->BytesPerPixel;
     const uint64_t bytes = static_cast<uint64_t>(surface->w) * static_cast<uint64_t>(surface->h) * 4;
-    if (surface->w > 0 && surface->h > 0 && bytes <= maxBytes && SDL_LockSurface(surface) == 0) {
+    // A surface SDL_LoadBMP makes is never run-length encoded, so its pixels
+    // can be read as they are, without locking it (which would bring in the
+    // encoder too).
+    if (surface->w > 0 && surface->h > 0 && bytes <= maxBytes && depth >= 1 && depth <= 4 && !SDL_MUSTLOCK(surface)) {
         out->width = surface->w;
         out->height = surface->h;
         out->data.resize(static_cast<size_t>(surface->w) * surface->h);
         const auto* rows = static_cast<const unsigned char*>(surface->pixels);
         for (int y = 0; y < surface->h; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(rows + static_cast<size_t>(y) * surface->pitch);
+            const unsigned char* from = rows + static_cast<size_t>(y) * surface->pitch;
             uint32_t* to = out->data.data() + static_cast<size_t>(y) * surface->w;
-            for (int x = 0; x < surface->w; ++x) to[x] = row[x] & 0x00FFFFFF;
+            for (int x = 0; x < surface->w; ++x, from += depth) {
+                Uint8 r, g, b;
+                SDL_GetRGB(PixelAt(from, depth), format, &r, &g, &b);
+                to[x] = static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | b;
+            }
         }
-        SDL_UnlockSurface(surface);
         ok = true;
     }
     SDL_FreeSurface(surface);

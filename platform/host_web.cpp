@@ -6,7 +6,9 @@
 // a wait hands the browser its turn and comes back when the time is up (Sleep)
 // or input arrives (WaitEvent); a loop that never waits (a button held down
 // skips the game's pause) is given a short turn now and then by PollEvent, so
-// the page keeps drawing and the release can come in.
+// the page keeps drawing and the release can come in. That starts with the
+// first frame: before it there is nothing to draw or take in, and a turn
+// would only hold the frame back.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -111,7 +113,7 @@ void Present(int window, const Pixels& client, int firstRow, int endRow) {
 }
 
 bool PollEvent(Event* event) {
-    if (vorlani_web_turn_due()) vorlani_web_yield();
+    if (Page().frames > 0 && vorlani_web_turn_due()) vorlani_web_yield();
     int e[6];
     if (!vorlani_web_poll(e)) return false;
     *event = Event{static_cast<EventKind>(e[0]), e[1], e[2], e[3], e[4], e[5]};

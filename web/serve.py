@@ -8,8 +8,11 @@ Server from here to serve a site of their own on a free port.
 """
 
 import argparse
+import email.utils
 import functools
+import gzip
 import http.server
+import io
 import os
 import sys
 import threading
@@ -27,6 +30,54 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
         ".ttf": "font/ttf",
         ".webmanifest": "application/manifest+json",
     }
+
+    # A browser that takes gzip gets each file compressed at level 9, as a
+    # web server set up for a site like this one sends it; the compressed
+    # bytes are kept while the file on disk stays as it was.
+    packed = {}  # path: ((mtime, size), compressed bytes)
+
+    def send_head(self):
+        path = self.translate_path(self.path)
+        if self.path.split("?")[0].endswith("/"):
+            path = os.path.join(path, "index.html")
+        accepts = "gzip" in self.headers.get("Accept-Encoding", "")
+        if not accepts or not os.path.isfile(path):
+            return super().send_head()
+        try:
+            st = os.stat(path)
+            stamp = (st.st_mtime_ns, st.st_size)
+            kept = self.packed.get(path)
+            if kept and kept[0] == stamp:
+                body = kept[1]
+            else:
+                with open(path, "rb") as f:
+                    body = gzip.compress(f.read(), 9, mtime=0)
+                self.packed[path] = (stamp, body)
+        except OSError:
+            return super().send_head()
+        if self._unchanged_since_asked(st):
+            self.send_response(304)
+            self.end_headers()
+            return None
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(path))
+        self.send_header("Last-Modified", self.date_time_string(st.st_mtime))
+        self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Vary", "Accept-Encoding")
+        self.end_headers()
+        return io.BytesIO(body)
+
+    def _unchanged_since_asked(self, st):
+        """A revalidation the file passes (If-Modified-Since), as the plain handler answers one."""
+        since = self.headers.get("If-Modified-Since")
+        if not since or "If-None-Match" in self.headers:
+            return False
+        try:
+            when = email.utils.parsedate_to_datetime(since)
+        except (TypeError, ValueError, IndexError, OverflowError):
+            return False
+        return when.tzinfo is not None and int(st.st_mtime) <= when.timestamp()
 
     def end_headers(self):
         # Every load sees the site as it is on disk, a fresh build included.

@@ -164,13 +164,16 @@ class Chromium:
 
 class Page:
     """One tab. Console messages, uncaught exceptions and the browser's own
-    error log entries are collected as they come (problems())."""
+    error log entries are collected as they come (problems()), and with the
+    Network domain enabled the address of every response the tab got
+    (responses)."""
 
     def __init__(self, browser, target, session, watch_script):
         self.browser = browser
         self.target = target
         self.session = session
         self.console = []
+        self.responses = []
         for domain in ("Page", "Runtime", "Log"):
             self.send(f"{domain}.enable")
         if watch_script:
@@ -192,6 +195,8 @@ class Page:
             elif method == "Log.entryAdded":
                 entry = params.get("entry", {})
                 self.console.append((f"log-{entry.get('level')}", f"{entry.get('text')} {entry.get('url', '')}"))
+            elif method == "Network.responseReceived":
+                self.responses.append(params.get("response", {}).get("url", ""))
             elif method == "Page.loadEventFired":
                 self.loaded = True
 

@@ -1,15 +1,27 @@
 #!/usr/bin/env python3
-"""Figures of the browser edition: what a player downloads, how soon the
-first frame is on the canvas, and what an idle tab costs.
+"""Figures of the browser edition against their goals: what a player
+downloads, how soon the first frame is on the canvas, and what an idle tab
+costs.
 
-    tests/web/web_bench.py [--site build/web] [--loads 5] [--seconds 10]
+    tests/web/web_bench.py [--site build/web] [--loads 7] [--seconds 10]
 
-- Download: every file of the site, as it is and gzip-compressed (level 9,
-  as a web server would send it), and the totals.
+- Download: every file of the site, as it is and gzip-compressed at level 9
+  (as web/serve.py sends it, and a web server set up for it would), and the
+  totals: of what one load of the page fetches (read off DevTools: the page,
+  the program, the media, the font, the favicon, the manifest and the icon
+  the browser takes from it), and of the whole site, which the service
+  worker keeps after the first visit. Goals: the page's load 250 KB or less
+  compressed, the wasm 120 KB.
 - First frame: from the start of the page's load to the first picture put on
-  the canvas, over fresh loads with the browser's cache off (median, min, max).
-- Idle CPU: CPU seconds of all of Chromium's processes over the given time,
-  with the game's tab open and with a blank tab, and the difference.
+  the canvas, with the browser's cache off and its service worker bypassed,
+  over fresh loads (after one that
+  is not counted), served on 127.0.0.1 as it is, and through DevTools' network
+  emulation at 10 Mbit/s each way with a 40 ms round trip. Median, min and
+  max; goals for the median: 60 ms and 450 ms.
+- Idle CPU: CPU seconds of all of Chromium's processes over the given time
+  with the game's tab open, with a blank tab, and with a page that does
+  nothing but run a 10 ms timer; what the game's tab takes beyond the blank
+  one, as a multiple of what the timer's takes. Goal: 1.2 or less.
 """
 
 import argparse
@@ -28,19 +40,65 @@ import devtools  # noqa: E402
 import serve  # noqa: E402
 
 
+KB = 1000
+GOAL_TOTAL_GZIP = 250 * KB
+GOAL_WASM_GZIP = 120 * KB
+GOAL_FIRST_FRAME_LOCAL = 60  # ms
+GOAL_FIRST_FRAME_THROTTLED = 450  # ms
+GOAL_IDLE_RATIO = 1.2
+# 10 Mbit/s each way with a 40 ms round trip, as DevTools emulates a network.
+THROTTLED = {"offline": False, "latency": 40, "downloadThroughput": 10e6 / 8, "uploadThroughput": 10e6 / 8}
+# A page that does nothing but run a timer every 10 ms, as the game's loop rests between frames.
+TIMER_PAGE = "data:text/html,<title>timer</title><script>(function tick(){setTimeout(tick,10)})()</script>"
+
+
+def verdict(value, goal, unit):
+    return f"goal {goal:g}{unit} or less: {'met' if value <= goal else 'NOT met'}"
+
+
 def sizes(site):
+    """Each file of the site (path inside it: bytes as is, gzip -9), printed."""
     print("download (bytes)                      as is    gzip -9")
-    total = packed = 0
+    table = {}
     for folder, _, files in sorted(os.walk(site)):
         for name in sorted(files):
             path = os.path.join(folder, name)
             with open(path, "rb") as f:
                 data = f.read()
-            small = len(gzip.compress(data, 9, mtime=0))
-            total += len(data)
-            packed += small
-            print(f"  {os.path.relpath(path, site):30} {len(data):9} {small:10}")
-    print(f"  {'total':30} {total:9} {packed:10}")
+            relative = os.path.relpath(path, site).replace(os.sep, "/")
+            table[relative] = (len(data), len(gzip.compress(data, 9, mtime=0)))
+            print(f"  {relative:30} {table[relative][0]:9} {table[relative][1]:10}")
+    print(f"  {'the whole site':30} {sum(v[0] for v in table.values()):9} {sum(v[1] for v in table.values()):10}")
+    return table
+
+
+def page_files(browser, url, site):
+    """The files of the site one load of the page fetches, first frame and a second after."""
+    page = browser.new_page(browser_test.WATCH)
+    page.send("Network.enable")
+    page.send("Network.setCacheDisabled", {"cacheDisabled": True})
+    page.send("Network.setBypassServiceWorker", {"bypass": True})
+    page.navigate(url)
+    page.wait_for("window.__vorlaniWatch.firstFrame", 20, "the first frame")
+    page.pump(1.0)
+    page.close()
+    names = set()
+    for address in page.responses:
+        if address.startswith(url):
+            name = address[len(url):].split("?")[0] or "index.html"
+            if os.path.isfile(os.path.join(site, name)):
+                names.add(name)
+    return names
+
+
+def report_sizes(table, fetched):
+    packed = sum(table[name][1] for name in fetched)
+    left = sorted(set(table) - fetched)
+    print(f"one load of the page fetches {len(fetched)} of the files, {packed / KB:.1f} KB compressed; "
+          f"{verdict(packed / KB, GOAL_TOTAL_GZIP / KB, ' KB')}")
+    print(f"  the service worker also keeps: {', '.join(left) or 'nothing'}")
+    wasm = sum(packed for name, (_, packed) in table.items() if name.endswith(".wasm"))
+    print(f"the wasm compressed: {wasm / KB:.1f} KB; {verdict(wasm / KB, GOAL_WASM_GZIP / KB, ' KB')}")
 
 
 def process_tree(root):
@@ -61,57 +119,87 @@ def process_tree(root):
     return found
 
 
-def cpu_seconds(pids):
-    ticks = 0
+def cpu_times(pids):
+    """CPU time of every thread of the processes, {(pid, thread): seconds},
+    from the scheduler's own count in nanoseconds (the ticks of
+    /proc/PID/stat are too coarse for an idle tab)."""
+    times = {}
     for pid in pids:
         try:
-            with open(f"/proc/{pid}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            ticks += int(fields[11]) + int(fields[12])
-        except (OSError, ValueError, IndexError):
-            pass
-    return ticks / os.sysconf("SC_CLK_TCK")
+            tasks = os.listdir(f"/proc/{pid}/task")
+        except OSError:
+            continue
+        for task in tasks:
+            try:
+                with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                    times[(pid, task)] = int(f.read().split()[0]) / 1e9
+            except (OSError, ValueError, IndexError):
+                pass
+    return times
 
 
 def idle_cpu(browser, url, seconds):
+    """Chromium's CPU seconds over `seconds` with a tab on `url`: what each
+    thread alive at the end used since the start (a thread that ends
+    meanwhile takes its count with it)."""
     page = browser.new_page()
+    page.send("Network.setBypassServiceWorker", {"bypass": True})
     page.navigate(url)
     time.sleep(2)  # past the load and the first frames
-    pids = process_tree(browser.proc.pid)
-    before = cpu_seconds(pids)
+    before = cpu_times(process_tree(browser.proc.pid))
     time.sleep(seconds)
-    used = cpu_seconds(pids) - before
+    after = cpu_times(process_tree(browser.proc.pid))
     page.close()
-    return used
+    return sum(t - before.get(key, 0.0) for key, t in after.items())
 
 
-def first_frames(browser, url, loads):
+def first_frames(browser, url, loads, network=None):
     times = []
-    for _ in range(loads):
+    for _ in range(loads + 1):
         page = browser.new_page(browser_test.WATCH)
         page.send("Network.enable")
         page.send("Network.setCacheDisabled", {"cacheDisabled": True})
+        page.send("Network.setBypassServiceWorker", {"bypass": True})  # every load from the server
+        if network:
+            page.send("Network.emulateNetworkConditions", network)
         page.navigate(url)
         times.append(page.wait_for("window.__vorlaniWatch.firstFrame", 20, "the first frame"))
         page.close()
-    return times
+    return times[1:]  # the first load starts the browser's processes and is not counted
+
+
+def report_first_frames(what, times, goal):
+    median = statistics.median(times)
+    print(f"first frame {what} (ms, {len(times)} loads, cache off): median {median:.0f}, "
+          f"min {min(times):.0f}, max {max(times):.0f}; {verdict(median, goal, ' ms')}")
+    print("  each load: " + " ".join(f"{t:.0f}" for t in times))
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--site", default=os.path.join(ROOT, "build", "web"))
-    ap.add_argument("--loads", type=int, default=5)
+    ap.add_argument("--loads", type=int, default=7)
     ap.add_argument("--seconds", type=float, default=10.0)
     args = ap.parse_args()
-    sizes(args.site)
+    table = sizes(args.site)
     with serve.Server(args.site) as server, devtools.Chromium() as browser:
-        times = first_frames(browser, server.url, args.loads)
-        print(f"first frame after the load began (ms, {args.loads} loads, cache off): median "
-              f"{statistics.median(times):.0f}, min {min(times):.0f}, max {max(times):.0f}")
+        report_sizes(table, page_files(browser, server.url, args.site))
+        report_first_frames("on 127.0.0.1", first_frames(browser, server.url, args.loads), GOAL_FIRST_FRAME_LOCAL)
+        report_first_frames("at 10 Mbit/s, 40 ms round trip", first_frames(browser, server.url, args.loads, THROTTLED),
+                            GOAL_FIRST_FRAME_THROTTLED)
         game = idle_cpu(browser, server.url, args.seconds)
         blank = idle_cpu(browser, "about:blank", args.seconds)
+        timer = idle_cpu(browser, TIMER_PAGE, args.seconds)
     print(f"Chromium's CPU over {args.seconds:.0f} s idle: game tab {game:.2f} s, blank tab {blank:.2f} s, "
-          f"the game's share {game - blank:.2f} s ({(game - blank) / args.seconds:.1%} of a core)")
+          f"10 ms timer {timer:.2f} s")
+    beyond, timer_beyond = game - blank, timer - blank
+    print(f"  the game's tab beyond a blank one: {beyond:.2f} s ({beyond / args.seconds:.1%} of a core); "
+          f"the timer's: {timer_beyond:.2f} s")
+    if timer_beyond > 0:
+        ratio = beyond / timer_beyond
+        print(f"  the game's tab as a multiple of the timer's: {ratio:.2f}; {verdict(ratio, GOAL_IDLE_RATIO, '')}")
+    else:
+        print("  the timer's tab took no more than a blank one here: no multiple to give")
     return 0
 
 

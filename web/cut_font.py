@@ -1,0 +1,51 @@
+#!/usr/bin/env python3
+"""Cuts a TrueType font down to what the game's text can ask of it.
+
+    cut_font.py FONT OUT
+
+The game draws with the ANSI calls, whose bytes are Windows-1252 characters:
+OUT keeps the glyph of every code point a byte can stand for (the
+missing-glyph box included, for the bytes the font has nothing for) with the
+hinting instructions, metrics, the OS/2 table and the names (the copyright
+and licence among them) as they are, so FreeType draws each of them exactly
+as from FONT. Left out: what only a text shaper reads (GSUB, GPOS, GDEF,
+kerning, MATH), the glyph names, and the names' second copy for old Macs.
+"""
+
+import sys
+
+from fontTools import subset
+
+# Windows-1252's bytes 0x80 to 0x9F; every other byte is its own code point.
+# gdi32_font.cpp maps them the same way.
+HIGH = [0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178]
+CODE_POINTS = [HIGH[b - 0x80] if 0x80 <= b < 0xA0 else b for b in range(1, 256)]
+
+
+def cut(source, target):
+    options = subset.Options()
+    options.hinting = True
+    options.notdef_glyph = True
+    options.notdef_outline = True
+    options.name_IDs = ["*"]
+    options.name_languages = ["*"]
+    options.name_legacy = False
+    options.recalc_bounds = False
+    options.recalc_timestamp = False
+    options.prune_unicode_ranges = False
+    options.layout_features = []
+    options.drop_tables += ["GSUB", "GPOS", "GDEF", "kern", "MATH", "FFTM"]
+    options.glyph_names = False
+    font = subset.load_font(source, options)
+    subsetter = subset.Subsetter(options)
+    subsetter.populate(unicodes=CODE_POINTS)
+    subsetter.subset(font)
+    subset.save_font(font, target, options)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit("usage: cut_font.py FONT OUT")
+    cut(sys.argv[1], sys.argv[2])
