@@ -64,7 +64,6 @@ BOOL DeleteDC(HDC handle) {
     Slot* s = Find(handle, Kind::Dc, &index);
     if (!s) return FALSE;
     if (!s->dc->memory) return TRUE;  // a window's DC belongs to its window
-    BringUpToDate(*s->dc->bits);
     FreeDc(index);
     return TRUE;
 }
@@ -105,7 +104,6 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
                 if (bitmap.selectedIn >= 0) return nullptr;  // already in another DC
                 bitmap.selectedIn = static_cast<int>(dcIndex);
             }
-            BringUpToDate(*dc.bits);  // it leaves the DC
             uint32_t old = dc.bitmap;
             dc.bitmap = index;
             dc.bits = &bitmap;
@@ -188,7 +186,6 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
         op.x = left, op.y = top, op.x1 = right, op.y1 = bottom;
         op.c0 = dc->penPixel, op.c1 = dc->brushPixel;
         if (Defer(*dc->bits, op)) return TRUE;
-        BeforeDrawing(*dc->bits);
     }
     if (PaintRectangle(*p, WholeOf(*p), left, top, right, bottom, dc->penPixel, dc->brushPixel, dc->brushHollow))
         Changed(*dc, std::max(top, 0), std::min(bottom, RowsOf(*p)));
@@ -256,7 +253,6 @@ BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandl
         op.object = source->memory ? source->bits : nullptr;
         op.read = source->memory ? source->bits->version : 0;
         if (Defer(*dest->bits, op)) return TRUE;
-        BeforeDrawing(*dest->bits);
     }
     CopyBlock(*dp, *sp, block);
     Changed(*dest, static_cast<int>(block.dy), static_cast<int>(block.dy) + block.rows);
@@ -277,7 +273,6 @@ COLORREF SetPixel(HDC handle, int x, int y, COLORREF colour) {
         op.kind = Op::Kind::Pixel;
         op.x = x, op.y = y, op.c0 = pixel;
         if (Defer(*dc->bits, op)) return colour & 0xFFFFFF;
-        BeforeDrawing(*dc->bits);
     }
     p->data[static_cast<size_t>(y) * p->width + x] = pixel;
     Changed(*dc, y, y + 1);
@@ -385,7 +380,6 @@ BOOL TextOutA(HDC handle, int x, int y, LPCSTR string, int count) {
         op.object = font;
         op.read = Handles().slots[dc->font].serial;
         if (Defer(*dc->bits, op, bytes)) return TRUE;
-        BeforeDrawing(*dc->bits);
     }
     if (PaintText(*font, *p, WholeOf(*p), x, y, bytes, count, opaque, paper, ink)) Changed(*dc, 0, RowsOf(*p));
     return TRUE;

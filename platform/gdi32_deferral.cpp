@@ -142,11 +142,11 @@ bool IsCover(const Op& op, const Clip& whole) {
 
 bool Defer(Bitmap& target, Op op, const unsigned char* text) {
     Recording& r = target.recording;
+    if (pending && pending != &target) Catch(*pending);  // it may read what this draws on
     if (!enabled || target.shared) {
         if (r.recording) GiveUp(target);
         return false;
     }
-    if (pending && pending != &target) Catch(*pending);
     const Clip whole = WholeOf(target.pixels);
     if (IsCover(op, whole)) {
         if (r.recording && !r.deferring) {  // the run that ends here is drawn: it becomes the last
@@ -168,7 +168,7 @@ bool Defer(Bitmap& target, Op op, const unsigned char* text) {
         r.deferring = r.lastDrawn;
     } else if (!r.recording) {
         return false;
-    } else if ((op.kind == Op::Kind::Copy && (!op.object || op.object == &target)) ||
+    } else if ((op.kind == Op::Kind::Copy && !op.object) ||
                (op.kind == Op::Kind::Text && r.currentText.size() + op.sy > kMaxTextBytes) ||
                (r.repeating ? r.matched : r.current.size()) >= kMaxCalls) {
         GiveUp(target);
@@ -203,24 +203,21 @@ void BringUpToDate(Bitmap& b) {
     if (b.recording.deferring) Catch(b);
 }
 
-void BeforeDrawing(Bitmap& b) {
-    if (pending && pending != &b && Reads(*pending, &b)) Catch(*pending);
-}
-
 void Forget(Bitmap& b) {
     if (pending == &b)
         pending = nullptr;  // nobody can look at it any more
-    else
-        BeforeDrawing(b);
+    else if (pending && Reads(*pending, &b))
+        Catch(*pending);
 }
 
 void Forget(const GdiFont* font) {
     if (pending && Reads(*pending, font)) Catch(*pending);
 }
 
-void SetDeferral(bool on) {
+}  // namespace platform::gdi
+
+void platform::DeferDrawing(bool on) {
+    using namespace platform::gdi;
     if (pending) Catch(*pending);
     enabled = on;
 }
-
-}  // namespace platform::gdi

@@ -14,9 +14,12 @@
 // changed since the last one.
 //
 // Where this can't be exact the bitmap just draws at once: before its first
-// cover, in the first run after one, for a copy from itself or from a window,
-// and for a run that grows past a few thousand calls. Only one bitmap defers
-// at a time; another one starting a run brings the first up to date.
+// cover, in the first run after one, after a copy from a window (whose pixels
+// have no version) until the next cover, and for a run that grows past a few
+// thousand calls. A read in the middle of a run (a copy from the bitmap onto
+// itself among them) brings it up to date, and the rest of that run draws at
+// once. Only one bitmap defers at a time: drawing on any other first brings it
+// up to date, so nothing it reads can change under it.
 #pragma once
 
 #include <cstdint>
@@ -36,14 +39,14 @@ struct Bitmap;
 struct Op {
     enum class Kind : uint8_t { Rectangle, Copy, Pixel, Text };
     Kind kind = Kind::Pixel;
-    bool flag = false;                   // Rectangle: hollow brush; Text: opaque background
+    bool flag = false;                     // Rectangle: hollow brush; Text: opaque background
     int32_t x = 0, y = 0, x1 = 0, y1 = 0;  // Rectangle: its corners; Copy: x, y, width, height; Pixel, Text: x, y
-    int32_t sx = 0, sy = 0;              // Copy: the source's origin; Text: the count of its bytes
-    uint32_t c0 = 0, c1 = 0;             // Rectangle: pen, brush; Pixel: the pixel; Text: ink, background
-    uint64_t read = 0;                   // Copy: the source bitmap's version; Text: the font's serial
-    const void* object = nullptr;        // Copy: the source Bitmap; Text: the GdiFont
-    uint32_t text = 0;                   // Text: where its bytes start in the run's text
-    Clip box;                            // what it may write, inside the bitmap
+    int32_t sx = 0, sy = 0;                // Copy: the source's origin; Text: the count of its bytes
+    uint32_t c0 = 0, c1 = 0;               // Rectangle: pen, brush; Pixel: the pixel; Text: ink, background
+    uint64_t read = 0;                     // Copy: the source bitmap's version; Text: the font's serial
+    const void* object = nullptr;          // Copy: the source Bitmap; Text: the GdiFont
+    uint32_t text = 0;                     // Text: where its bytes start in the run's text
+    Clip box;                              // what it may write, inside the bitmap
 };
 
 // A bitmap's runs.
@@ -72,18 +75,14 @@ inline bool Repeats(Recording& r, int x, int y, uint32_t pixel) {
 }
 
 // Before a drawing call draws into `target`: true if it was recorded and is
-// not to be drawn now. Text calls pass their bytes.
+// not to be drawn now. Text calls pass their bytes. Whatever the answer, no
+// other bitmap is deferring afterwards, so what is drawn here at once can't
+// be what another's deferred calls read.
 bool Defer(Bitmap& target, Op op, const unsigned char* text = nullptr);
-// Before the pixels of `b` are read or it leaves its DC: they are brought up to date.
+// Before the pixels of `b` are read: they are brought up to date.
 void BringUpToDate(Bitmap& b);
-// Before something draws on `b` at once: a run that reads it is brought up to date.
-void BeforeDrawing(Bitmap& b);
-// Before `b` or `font` is freed.
+// Before `b` or `font` is freed: a run that reads it is brought up to date.
 void Forget(Bitmap& b);
 void Forget(const GdiFont* font);
-
-// Whether drawing is deferred at all (on by default); off, every call draws
-// at once. A test compares the two.
-void SetDeferral(bool on);
 
 }  // namespace platform::gdi

@@ -201,6 +201,7 @@ namespace headless {
 void Reset() {
     for (void (*listener)() : ResetListeners()) listener();
     M() = Machine();
+    platform::DeferDrawing(true);
 }
 
 void SetScreenSize(int width, int height) {
@@ -269,6 +270,8 @@ void OnPresent(std::function<void()> hook) { M().onPresent = std::move(hook); }
 void OnWait(std::function<void()> hook) { M().onWait = std::move(hook); }
 
 size_t LiveGdiObjects() { return platform::LiveGdiObjects(); }
+
+void DeferDrawing(bool on) { platform::DeferDrawing(on); }
 
 HDC CreateWindowDC(host::Pixels* client, void (*changed)(void* context, int firstRow, int endRow), void* context) {
     return platform::CreateWindowDC(client, changed, context);

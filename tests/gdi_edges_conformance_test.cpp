@@ -147,16 +147,16 @@ TEST(GdiEdges, SetPixelOnEachCornerAndEdgeAndJustOutside) {
         bool inside;
     };
     const Point points[] = {
-        {0, 0, true},      {w - 1, 0, true},  {0, h - 1, true}, {w - 1, h - 1, true}, {2, 0, true},
-        {w - 1, 2, true},  {3, h - 1, true},  {0, 1, true},     {-1, 0, false},       {w, 0, false},
-        {0, -1, false},    {0, h, false},     {w, h, false},    {-1, -1, false},      {w - 1, h, false},
-        {w, h - 1, false},
+        {0, 0, true},     {w - 1, 0, true}, {0, h - 1, true},  {w - 1, h - 1, true}, {2, 0, true},   {w - 1, 2, true},
+        {3, h - 1, true}, {0, 1, true},     {-1, 0, false},    {w, 0, false},        {0, -1, false}, {0, h, false},
+        {w, h, false},    {-1, -1, false},  {w - 1, h, false}, {w, h - 1, false},
     };
     for (const Point& p : points) {
         SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
         canvas.Fill(kMarker);
         SetPixel(canvas.dc, p.x, p.y, kBrush);
-        EXPECT_EQ("", FirstWrong(canvas, [&](int x, int y) { return p.inside && x == p.x && y == p.y ? kBrush : kMarker; }));
+        EXPECT_EQ(
+            "", FirstWrong(canvas, [&](int x, int y) { return p.inside && x == p.x && y == p.y ? kBrush : kMarker; }));
     }
 }
 
@@ -186,14 +186,10 @@ TEST(GdiEdges, TransparentTextCutAtEveryEdgeIsTheWholeTextsPart) {
         int x, y;           // where the text starts on it
     };
     const Case cases[] = {
-        {"cut by the left edge", 100, 24, -30, 4},
-        {"cut by the top edge", 170, 24, 4, -7},
-        {"cut by the right edge", 60, 24, 4, 4},
-        {"cut by the bottom edge", 170, 10, 4, 2},
-        {"cut on all four sides", 40, 8, -50, -5},
-        {"one column of the surface", 1, 24, -20, 4},
-        {"wholly past the right edge", 30, 24, 31, 4},
-        {"wholly above", 170, 24, 4, -17},
+        {"cut by the left edge", 100, 24, -30, 4},     {"cut by the top edge", 170, 24, 4, -7},
+        {"cut by the right edge", 60, 24, 4, 4},       {"cut by the bottom edge", 170, 10, 4, 2},
+        {"cut on all four sides", 40, 8, -50, -5},     {"one column of the surface", 1, 24, -20, 4},
+        {"wholly past the right edge", 30, 24, 31, 4}, {"wholly above", 170, 24, 4, -17},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
