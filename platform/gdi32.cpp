@@ -269,6 +269,7 @@ COLORREF SetPixel(HDC handle, int x, int y, COLORREF colour) {
     // Outside the surface nothing changes and, as under Wine, the request comes back.
     if (!p || x < 0 || y < 0 || x >= p->width || y >= RowsOf(*p)) return colour;
     if (dc->memory) {
+        if (Records(dc->bits->recording, x, y, pixel)) return colour & 0xFFFFFF;
         Op op;
         op.kind = Op::Kind::Pixel;
         op.x = x, op.y = y, op.c0 = pixel;

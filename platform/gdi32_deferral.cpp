@@ -13,8 +13,6 @@
 namespace platform::gdi {
 namespace {
 
-// Past these a run is no longer worth keeping: the bitmap draws at once.
-constexpr size_t kMaxCalls = 4096;
 constexpr size_t kMaxTextBytes = 64 * 1024;
 
 bool enabled = true;
@@ -133,6 +131,17 @@ bool Reads(const Bitmap& b, const void* object) {
     return std::find(reads.begin(), reads.end(), object) != reads.end();
 }
 
+// Adds a call to the current run, `text` pointing at its own bytes.
+void Keep(Recording& r, Op op, const unsigned char* text) {
+    if (op.kind == Op::Kind::Text) {
+        op.text = static_cast<uint32_t>(r.currentText.size());
+        r.currentText.insert(r.currentText.end(), text, text + op.sy);
+    }
+    if (op.object && std::find(r.reads.begin(), r.reads.end(), op.object) == r.reads.end())
+        r.reads.push_back(op.object);
+    r.current.push_back(op);
+}
+
 bool IsCover(const Op& op, const Clip& whole) {
     return op.kind == Op::Kind::Rectangle && !op.flag && op.x <= 0 && op.y <= 0 && op.x1 >= whole.x1 &&
            op.y1 >= whole.y1 && (int64_t(op.x1) - op.x > 1 || int64_t(op.y1) - op.y > 1);
@@ -182,18 +191,12 @@ bool Defer(Bitmap& target, Op op, const unsigned char* text) {
             return true;
         }
         // The first call that differs: from here on the run is kept call by call.
-        r.current.assign(r.last.begin(), r.last.begin() + static_cast<std::ptrdiff_t>(r.matched));
-        r.currentText = r.lastText;
-        r.reads = r.lastReads;
+        r.current.clear();
+        for (size_t i = 0; i < r.matched; ++i) Keep(r, r.last[i], r.lastText.data() + r.last[i].text);
         r.repeating = false;
     }
     op.box = BoxOf(op, text, whole);
-    if (op.kind == Op::Kind::Text) {
-        op.text = static_cast<uint32_t>(r.currentText.size());
-        r.currentText.insert(r.currentText.end(), text, text + op.sy);
-    }
-    if (op.object && !Reads(target, op.object)) r.reads.push_back(op.object);
-    r.current.push_back(op);
+    Keep(r, op, text);
     if (!r.deferring) return false;
     pending = &target;
     return true;

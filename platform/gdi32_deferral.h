@@ -64,13 +64,26 @@ struct Recording {
     bool deferring = false;  // none of the current run is drawn yet; the pixels are `last`'s
 };
 
-// SetPixel's way in: true if the call repeats the last run's next one while
-// nothing is drawn, so that it only counts.
+// Past this a run is no longer worth keeping: the bitmap draws at once.
+constexpr size_t kMaxCalls = 4096;
+
+// SetPixel's ways in, a call per pixel of a line: true if the call repeats
+// the last run's next one while nothing is drawn, so that it only counts;
+// or, for a pixel inside the surface, if it is recorded after the run has
+// differed from the last.
 inline bool Repeats(Recording& r, int x, int y, uint32_t pixel) {
     if (!r.deferring || !r.repeating || r.matched >= r.last.size()) return false;
     const Op& next = r.last[r.matched];
     if (next.kind != Op::Kind::Pixel || next.x != x || next.y != y || next.c0 != pixel) return false;
     ++r.matched;
+    return true;
+}
+inline bool Records(Recording& r, int x, int y, uint32_t pixel) {
+    if (!r.deferring || r.repeating || r.current.size() >= kMaxCalls) return false;
+    Op& op = r.current.emplace_back();
+    op.kind = Op::Kind::Pixel;
+    op.x = x, op.y = y, op.c0 = pixel;
+    op.box = Clip{x, y, x + 1, y + 1};
     return true;
 }
 

@@ -178,7 +178,8 @@ Step Drawing(std::mt19937& rng, int surface) {
         case 3:
         case 4: {
             const int source = in(0, 9) == 0 ? (in(0, 1) ? surface : 3) : 1;  // now and then itself or the window
-            return Step{Call::Copy, surface, in(-8, w), in(-8, h), in(1, 16), in(1, 16), in(-4, 20), source, in(-4, 12)};
+            return Step{Call::Copy, surface,    in(-8, w), in(-8, h), in(1, 16),
+                        in(1, 16),  in(-4, 20), source,    in(-4, 12)};
         }
         case 5:
         case 6: return Step{Call::Pixel, surface, in(-1, w), in(-1, h), in(0, 5), 0, 0, 0, 0};
@@ -319,8 +320,10 @@ TEST(GdiDeferral, ARepeatedFrameReportsNoChangedRow) {
         int first, end;  // the rows reported (equal: none)
     };
     const Frame frames[] = {
-        {"the first: all but the outline's top row", RGB(255, 0, 0), 1, 20}, {"the same", RGB(255, 0, 0), 0, 0},
-        {"the same again", RGB(255, 0, 0), 0, 0}, {"one pixel other", RGB(0, 0, 0), 7, 8},
+        {"the first: all but the outline's top row", RGB(255, 0, 0), 1, 20},
+        {"the same", RGB(255, 0, 0), 0, 0},
+        {"the same again", RGB(255, 0, 0), 0, 0},
+        {"one pixel other", RGB(0, 0, 0), 7, 8},
         {"the same as that", RGB(0, 0, 0), 0, 0},
     };
     for (const Frame& f : frames) {
@@ -341,4 +344,3 @@ TEST(GdiDeferral, ARepeatedFrameReportsNoChangedRow) {
     DeleteObject(bitmap);
     headless::DestroyWindowDC(window);
 }
-
