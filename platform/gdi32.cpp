@@ -259,25 +259,34 @@ BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandl
     return TRUE;
 }
 
+namespace {
+
+// SetPixel past its first test: outside the surface nothing changes and, as
+// under Wine, the request comes back.
+__attribute__((noinline)) COLORREF SetPixelAtOnce(Dc& dc, int x, int y, COLORREF colour, uint32_t pixel) {
+    host::Pixels* p = dc.surface;
+    if (!p || x < 0 || y < 0 || x >= p->width || y >= RowsOf(*p)) return colour;
+    if (dc.memory) {
+        if (Records(dc.bits->recording, x, y, pixel)) return colour & 0xFFFFFF;
+        Op op;
+        op.kind = Op::Kind::Pixel;
+        op.x = x, op.y = y, op.c0 = pixel;
+        if (Defer(*dc.bits, op)) return colour & 0xFFFFFF;
+    }
+    p->data[static_cast<size_t>(y) * p->width + x] = pixel;
+    Changed(dc, y, y + 1);
+    return colour & 0xFFFFFF;
+}
+
+}  // namespace
+
 COLORREF SetPixel(HDC handle, int x, int y, COLORREF colour) {
     Dc* dc = FindDc(handle);
     if (!dc) return CLR_INVALID;
     const uint32_t pixel = SwapRedBlue(colour & 0xFFFFFF);
     // A pixel the last run set in the same place lies inside the surface.
     if (dc->memory && Repeats(dc->bits->recording, x, y, pixel)) return colour & 0xFFFFFF;
-    host::Pixels* p = dc->surface;
-    // Outside the surface nothing changes and, as under Wine, the request comes back.
-    if (!p || x < 0 || y < 0 || x >= p->width || y >= RowsOf(*p)) return colour;
-    if (dc->memory) {
-        if (Records(dc->bits->recording, x, y, pixel)) return colour & 0xFFFFFF;
-        Op op;
-        op.kind = Op::Kind::Pixel;
-        op.x = x, op.y = y, op.c0 = pixel;
-        if (Defer(*dc->bits, op)) return colour & 0xFFFFFF;
-    }
-    p->data[static_cast<size_t>(y) * p->width + x] = pixel;
-    Changed(*dc, y, y + 1);
-    return colour & 0xFFFFFF;
+    return SetPixelAtOnce(*dc, x, y, colour, pixel);
 }
 
 COLORREF GetPixel(HDC handle, int x, int y) {

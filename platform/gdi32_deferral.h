@@ -22,6 +22,7 @@
 // up to date, so nothing it reads can change under it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -72,9 +73,10 @@ constexpr size_t kMaxCalls = 4096;
 // or, for a pixel inside the surface, if it is recorded after the run has
 // differed from the last.
 inline bool Repeats(Recording& r, int x, int y, uint32_t pixel) {
-    if (!r.deferring || !r.repeating || r.matched >= r.last.size()) return false;
-    const Op& next = r.last[r.matched];
-    if (next.kind != Op::Kind::Pixel || next.x != x || next.y != y || next.c0 != pixel) return false;
+    if (!r.deferring || !r.repeating) return false;
+    const auto next = r.last.begin() + static_cast<std::ptrdiff_t>(r.matched);
+    if (next >= r.last.end() || next->kind != Op::Kind::Pixel || next->x != x || next->y != y || next->c0 != pixel)
+        return false;
     ++r.matched;
     return true;
 }
