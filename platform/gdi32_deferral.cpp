@@ -19,13 +19,6 @@ bool enabled = true;
 // The one bitmap whose current run is not drawn yet, if any.
 Bitmap* pending = nullptr;
 
-bool Same(const Op& a, const unsigned char* aText, const Op& b, const unsigned char* bText) {
-    if (a.kind != b.kind || a.flag != b.flag || a.x != b.x || a.y != b.y || a.x1 != b.x1 || a.y1 != b.y1 ||
-        a.sx != b.sx || a.sy != b.sy || a.c0 != b.c0 || a.c1 != b.c1 || a.read != b.read)
-        return false;
-    return a.kind != Op::Kind::Text || std::memcmp(aText + a.text, bText + b.text, static_cast<size_t>(a.sy)) == 0;
-}
-
 void Grow(Clip& box, const Clip& by) {
     if (by.Empty()) return;
     if (box.Empty()) {
@@ -105,8 +98,8 @@ void Catch(Bitmap& b) {
         start = r.matched;
         if (start == wasEnd) return;  // the last run again, to the end
     }
-    while (start < wasEnd && start < nowEnd && Same(was[start], wasText, now[start], nowText)) ++start;
-    while (wasEnd > start && nowEnd > start && Same(was[wasEnd - 1], wasText, now[nowEnd - 1], nowText)) {
+    while (start < wasEnd && start < nowEnd && SameCall(was[start], wasText, now[start], nowText)) ++start;
+    while (wasEnd > start && nowEnd > start && SameCall(was[wasEnd - 1], wasText, now[nowEnd - 1], nowText)) {
         --wasEnd;
         --nowEnd;
     }
@@ -184,7 +177,7 @@ bool Defer(Bitmap& target, Op op, const unsigned char* text) {
         return false;
     }
     if (r.repeating) {
-        if (r.matched < r.last.size() && Same(r.last[r.matched], r.lastText.data(), op, text)) {
+        if (r.matched < r.last.size() && SameCall(r.last[r.matched], r.lastText.data(), op, text)) {
             ++r.matched;
             if (!r.deferring) return false;
             pending = &target;

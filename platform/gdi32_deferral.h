@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "internal.h"
@@ -77,6 +78,20 @@ inline bool Repeats(Recording& r, int x, int y, uint32_t pixel) {
     const auto next = r.last.begin() + static_cast<std::ptrdiff_t>(r.matched);
     if (next >= r.last.end() || next->kind != Op::Kind::Pixel || next->x != x || next->y != y || next->c0 != pixel)
         return false;
+    ++r.matched;
+    return true;
+}
+// The same for any call, its text's bytes at `text`.
+inline bool SameCall(const Op& a, const unsigned char* aText, const Op& b, const unsigned char* bText) {
+    if (a.kind != b.kind || a.flag != b.flag || a.x != b.x || a.y != b.y || a.x1 != b.x1 || a.y1 != b.y1 ||
+        a.sx != b.sx || a.sy != b.sy || a.c0 != b.c0 || a.c1 != b.c1 || a.read != b.read)
+        return false;
+    return a.kind != Op::Kind::Text || std::memcmp(aText + a.text, bText + b.text, static_cast<size_t>(a.sy)) == 0;
+}
+inline bool Repeats(Recording& r, const Op& op, const unsigned char* text = nullptr) {
+    if (!r.deferring || !r.repeating) return false;
+    const auto next = r.last.begin() + static_cast<std::ptrdiff_t>(r.matched);
+    if (next >= r.last.end() || !SameCall(*next, r.lastText.data(), op, text)) return false;
     ++r.matched;
     return true;
 }
