@@ -48,8 +48,8 @@ bool FindFontFile(const std::string& family, int weight, FontFile* out);
 constexpr char kDefaultFace[] = "sans-serif";
 // Starts reading the font configuration on a thread of its own, and asks it
 // once for the default face, so that the first frame's look-ups find it all
-// ready (a host calls it before it opens the display, which takes as long).
-// Without it the first look-up reads it.
+// ready (the program's entry has it run while the host opens the display,
+// which takes as long). Without it the first look-up reads it.
 void PrepareFontFiles();
 
 }  // namespace platform

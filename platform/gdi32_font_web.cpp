@@ -36,7 +36,7 @@ const struct {
 
 const char* kFallback = "DejaVu Sans";
 
-bool Present(const char* file) {
+bool IsFile(const char* file) {
     struct stat st;
     return stat(file, &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -46,7 +46,7 @@ bool Present(const char* file) {
 const Face* Nearest(const char* family, bool bold) {
     for (bool b : {bold, !bold})
         for (const Face& f : kFaces)
-            if (Lower(family) == Lower(f.family) && f.bold == b && Present(f.file)) return &f;
+            if (Lower(family) == Lower(f.family) && f.bold == b && IsFile(f.file)) return &f;
     return nullptr;
 }
 
@@ -62,7 +62,7 @@ bool FindFontFile(const std::string& family, int weight, FontFile* out) {
     const Face* face = wanted ? Nearest(wanted, bold) : nullptr;
     if (!face) face = Nearest(kFallback, bold);
     for (size_t i = 0; !face && i < sizeof kFaces / sizeof kFaces[0]; ++i)
-        if (Present(kFaces[i].file)) face = &kFaces[i];
+        if (IsFile(kFaces[i].file)) face = &kFaces[i];
     if (!face) return false;
     out->file = face->file;
     out->index = 0;
@@ -70,5 +70,7 @@ bool FindFontFile(const std::string& family, int weight, FontFile* out) {
     out->exact = Lower(family) == Lower(face->family);
     return true;
 }
+
+void PrepareFontFiles() {}  // a fixed table: nothing to read ahead
 
 }  // namespace platform

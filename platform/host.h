@@ -1,12 +1,15 @@
-// The narrow interface between our Win32 modules and the machine they run on.
+// What differs between the machines our Win32 modules run on, and nothing
+// else: the display and its size, a window's surface and the rows to push to
+// it, events and the key state, the clock, sound output and the end.
 //
-// Two hosts implement it: host_sdl.cpp (a real window, mouse, audio) and
-// host_headless.cpp (memory only, driven by tests through headless.h). Both
-// take their media decoders from host_sdl_decode.cpp; a host without SDL
-// brings its own. Nothing above platform/ includes this header.
+// Three hosts implement it: host_sdl.cpp (a real window, mouse and audio on
+// the desktop), host_web.cpp (a canvas, the page's input and Web Audio) and
+// host_headless.cpp (memory only, driven by tests through headless.h). The
+// program's entry (entry.cpp), the media decoders (decode.cpp) and what tests
+// watch (watch.h) are the same for every host. Nothing above platform/
+// includes this header.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,8 +36,11 @@ struct Sound {
 constexpr int kSoundRate = 44100;
 constexpr int kSoundChannels = 2;
 
-// Connects to the display. On failure it says why in `error`.
-bool Open(std::string* error);
+// Connects to the display. `meanwhile` runs once the host has made its own
+// settings and before it connects, which takes some milliseconds: work that
+// can go on alongside starts there. On failure it says why in `error`, in
+// words for the player.
+bool Open(std::string* error, void (*meanwhile)());
 
 void ScreenSize(int* width, int* height);
 
@@ -55,29 +61,14 @@ void WaitEvent(uint32_t timeoutMs);
 // Says that the program itself queued something a waiting loop should see
 // (a posted message, a quit, an invalidated window).
 void Wake();
-// Runs `listener` whenever the machine is replaced by a fresh one (the
-// headless host's Reset): the modules drop what they kept of the old one.
-void OnReset(void (*listener)());
-
 // Whether the mouse button or key is down at this moment, wherever the pointer is.
 bool KeyDown(int virtualKey);
 
 uint32_t Milliseconds();
 void Sleep(uint32_t milliseconds);
 
-// The picture in the bitmap file at `path`; false if it is none the decoder
-// reads or its pixels would take more than `maxBytes` at 4 bytes each. The
-// caller has looked at the file's headers already.
-bool DecodeBitmap(const char* path, uint64_t maxBytes, Pixels* out);
-// The sound in the bytes of a wave file whose chunks lie inside it, or null:
-// for anything the decoder can't read or convert, for no samples at all, and
-// for more than `maxWaveBytes` of samples read or `maxSoundBytes` converted.
-std::shared_ptr<const Sound> DecodeSound(const std::vector<uint8_t>& file, uint64_t maxWaveBytes,
-                                         uint64_t maxSoundBytes);
-
 // Stops what is playing and starts `sound` (null: only stops).
-// `name` and `flags` are the caller's, as given to PlaySoundA.
-void PlaySound(const char* name, uint32_t flags, std::shared_ptr<const Sound> sound);
+void PlaySound(std::shared_ptr<const Sound> sound);
 
 [[noreturn]] void Exit(unsigned code);
 

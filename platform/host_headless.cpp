@@ -1,15 +1,17 @@
 // The headless host: a machine in memory for tests. Its clock moves only when
 // a test sets it or the program sleeps (it starts where the real machine's
-// stands); its input is what the test queues.
+// stands); its input is what the test queues. What the tests see of the
+// platform beyond that (the record of calls, the sounds asked for) the host
+// takes from watch.h, and its Reset tells the platform the machine is new.
 #include <cstdio>
 #include <deque>
 #include <utility>
 
+#include "decode.h"
 #include "gdi32.h"
 #include "headless.h"
 #include "host.h"
 #include "host_machine.h"
-#include "host_sdl_decode.h"
 #include "watch.h"
 
 namespace {
@@ -41,32 +43,41 @@ struct Machine {
     std::vector<headless::Call> calls;
 };
 
-Machine& M() {
+// The machine the tests drive; Reset replaces it.
+Machine& Current() {
     static Machine machine;
     return machine;
 }
 
-std::vector<void (*)()>& ResetListeners() {
-    static std::vector<void (*)()> listeners;
-    return listeners;
-}
+// What the platform reports goes into the current machine's record.
+[[maybe_unused]] const bool watching = [] {
+    platform::watch::WatchCalls([](const char* call, const void* handle, const char* text, int count) {
+        Machine& m = Current();
+        if (!m.recording) return;
+        m.calls.push_back(headless::Call{call, handle, text && count > 0 ? std::string(text, count) : std::string()});
+    });
+    platform::watch::WatchSounds([](const char* name, uint32_t flags, bool played) {
+        Current().sounds.push_back(headless::SoundCall{name ? name : "", flags, played});
+    });
+    return true;
+}();
 
 HostWindow* Window(int id) {
-    Machine& m = M();
+    Machine& m = Current();
     if (id < 1 || static_cast<size_t>(id) > m.windows.size()) return nullptr;
     return &m.windows[static_cast<size_t>(id) - 1];
 }
 
-int Newest() { return static_cast<int>(M().windows.size()); }
+int Newest() { return static_cast<int>(Current().windows.size()); }
 
 int Buttons() {
-    Machine& m = M();
+    Machine& m = Current();
     return (m.down[VK_LBUTTON] ? MK_LBUTTON : 0) | (m.down[VK_RBUTTON] ? MK_RBUTTON : 0) |
            (m.down[VK_MBUTTON] ? MK_MBUTTON : 0);
 }
 
 void Queue(host::EventKind kind, int key) {
-    Machine& m = M();
+    Machine& m = Current();
     host::Event e{kind, Newest(), m.pointerX, m.pointerY, key, Buttons()};
     m.events.push_back(e);
 }
@@ -76,7 +87,7 @@ bool ValidKey(int key) { return key >= 0 && key < 256; }
 // A button or key goes down or up, and the host delivers it as `kind`.
 void SetKey(int virtualKey, bool down, host::EventKind kind) {
     if (!ValidKey(virtualKey)) return;
-    M().down[virtualKey] = down;
+    Current().down[virtualKey] = down;
     Queue(kind, virtualKey);
 }
 
@@ -114,15 +125,18 @@ std::vector<unsigned char> BitmapFile(const host::Pixels& pixels) {
 
 namespace host {
 
-bool Open(std::string*) { return true; }
+bool Open(std::string*, void (*meanwhile)()) {
+    if (meanwhile) meanwhile();
+    return true;
+}
 
 void ScreenSize(int* width, int* height) {
-    *width = M().screenW;
-    *height = M().screenH;
+    *width = Current().screenW;
+    *height = Current().screenH;
 }
 
 int CreateWindow(const char* caption, int clientX, int clientY, int clientW, int clientH) {
-    Machine& m = M();
+    Machine& m = Current();
     if (m.failWindows) return 0;
     HostWindow w;
     w.info = headless::WindowInfo{caption ? caption : "", clientX, clientY, clientW, clientH, false, false};
@@ -146,15 +160,15 @@ void Present(int window, const Pixels& client, int, int) {
     HostWindow* w = Window(window);
     if (!w || w->info.destroyed) return;
     w->live = &client;
-    ++M().presents;
-    if (M().onPresent) {
-        std::function<void()> hook = M().onPresent;  // the hook may replace itself
+    ++Current().presents;
+    if (Current().onPresent) {
+        std::function<void()> hook = Current().onPresent;  // the hook may replace itself
         hook();
     }
 }
 
 bool PollEvent(Event* event) {
-    Machine& m = M();
+    Machine& m = Current();
     if (m.events.empty()) return false;
     *event = m.events.front();
     m.events.pop_front();
@@ -162,7 +176,7 @@ bool PollEvent(Event* event) {
 }
 
 void WaitEvent(uint32_t) {
-    Machine& m = M();
+    Machine& m = Current();
     m.woken = false;
     if (m.onWait) {
         std::function<void()> hook = m.onWait;
@@ -171,24 +185,20 @@ void WaitEvent(uint32_t) {
     if (m.events.empty() && !m.woken) throw headless::WouldBlock();
 }
 
-void Wake() { M().woken = true; }
+void Wake() { Current().woken = true; }
 
-void OnReset(void (*listener)()) { ResetListeners().push_back(listener); }
+bool KeyDown(int virtualKey) { return ValidKey(virtualKey) && Current().down[virtualKey]; }
 
-bool KeyDown(int virtualKey) { return ValidKey(virtualKey) && M().down[virtualKey]; }
-
-uint32_t Milliseconds() { return M().clock; }
+uint32_t Milliseconds() { return Current().clock; }
 
 void Sleep(uint32_t milliseconds) {
-    Machine& m = M();
+    Machine& m = Current();
     ++m.sleeps;
     m.slept += milliseconds;
     m.clock += milliseconds;
 }
 
-void PlaySound(const char* name, uint32_t flags, std::shared_ptr<const Sound> sound) {
-    M().sounds.push_back(headless::SoundCall{name ? name : "", flags, sound != nullptr});
-}
+void PlaySound(std::shared_ptr<const Sound>) {}  // no speaker: the sounds asked for are watched
 
 void Exit(unsigned code) { throw headless::ProcessExit{code}; }
 
@@ -199,22 +209,22 @@ void Exit(unsigned code) { throw headless::ProcessExit{code}; }
 namespace headless {
 
 void Reset() {
-    for (void (*listener)() : ResetListeners()) listener();
-    M() = Machine();
+    platform::watch::MachineReplaced();
+    Current() = Machine();
     platform::DeferDrawing(true);
 }
 
 void SetScreenSize(int width, int height) {
-    M().screenW = width;
-    M().screenH = height;
+    Current().screenW = width;
+    Current().screenH = height;
 }
 
-void SetClock(uint32_t milliseconds) { M().clock = milliseconds; }
-uint32_t Clock() { return M().clock; }
+void SetClock(uint32_t milliseconds) { Current().clock = milliseconds; }
+uint32_t Clock() { return Current().clock; }
 
 void MoveMouse(int x, int y) {
-    M().pointerX = x;
-    M().pointerY = y;
+    Current().pointerX = x;
+    Current().pointerY = y;
     Queue(host::EventKind::MouseMove, 0);
 }
 
@@ -222,11 +232,11 @@ void PressButton(int virtualKey) { SetKey(virtualKey, true, host::EventKind::But
 void ReleaseButton(int virtualKey) { SetKey(virtualKey, false, host::EventKind::ButtonUp); }
 
 void PressButtonOutside(int virtualKey) {
-    if (ValidKey(virtualKey)) M().down[virtualKey] = true;
+    if (ValidKey(virtualKey)) Current().down[virtualKey] = true;
 }
 
 void ReleaseButtonOutside(int virtualKey) {
-    if (ValidKey(virtualKey)) M().down[virtualKey] = false;
+    if (ValidKey(virtualKey)) Current().down[virtualKey] = false;
 }
 
 void PressKey(int virtualKey) { SetKey(virtualKey, true, host::EventKind::KeyDown); }
@@ -234,15 +244,15 @@ void ReleaseKey(int virtualKey) { SetKey(virtualKey, false, host::EventKind::Key
 
 void RequestClose() { Queue(host::EventKind::Close, 0); }
 
-int SleepCalls() { return M().sleeps; }
-uint64_t SleptMilliseconds() { return M().slept; }
+int SleepCalls() { return Current().sleeps; }
+uint64_t SleptMilliseconds() { return Current().slept; }
 
-const std::vector<SoundCall>& Sounds() { return M().sounds; }
-void ClearSounds() { M().sounds.clear(); }
+const std::vector<SoundCall>& Sounds() { return Current().sounds; }
+void ClearSounds() { Current().sounds.clear(); }
 
 std::vector<WindowInfo> Windows() {
     std::vector<WindowInfo> list;
-    for (const HostWindow& w : M().windows) list.push_back(w.info);
+    for (const HostWindow& w : Current().windows) list.push_back(w.info);
     return list;
 }
 
@@ -252,7 +262,7 @@ host::Pixels Screen() {
     return w->live ? *w->live : w->screen;
 }
 
-int PresentCount() { return M().presents; }
+int PresentCount() { return Current().presents; }
 
 bool SaveScreen(const std::string& path) {
     host::Pixels pixels = Screen();
@@ -266,8 +276,8 @@ bool SaveScreen(const std::string& path) {
     return std::fclose(out) == 0 && ok;
 }
 
-void OnPresent(std::function<void()> hook) { M().onPresent = std::move(hook); }
-void OnWait(std::function<void()> hook) { M().onWait = std::move(hook); }
+void OnPresent(std::function<void()> hook) { Current().onPresent = std::move(hook); }
+void OnWait(std::function<void()> hook) { Current().onWait = std::move(hook); }
 
 size_t LiveGdiObjects() { return platform::LiveGdiObjects(); }
 
@@ -278,19 +288,12 @@ HDC CreateWindowDC(host::Pixels* client, void (*changed)(void* context, int firs
 }
 void DestroyWindowDC(HDC dc) { platform::DestroyWindowDC(dc); }
 
-void WatchDecoderAllocations(size_t* largest) { host_sdl::WatchAllocations(largest); }
+void WatchDecoderAllocations(size_t* largest) { platform::WatchDecoderAllocations(largest); }
 
-void FailWindowCreation(bool on) { M().failWindows = on; }
+void FailWindowCreation(bool on) { Current().failWindows = on; }
 
-void RecordCalls(bool on) {
-    M().recording = on;
-    platform::watch::WatchCalls([](const char* call, const void* handle, const char* text, int count) {
-        Machine& m = M();
-        if (!m.recording) return;
-        m.calls.push_back(Call{call, handle, text && count > 0 ? std::string(text, count) : std::string()});
-    });
-}
+void RecordCalls(bool on) { Current().recording = on; }
 
-const std::vector<Call>& Calls() { return M().calls; }
+const std::vector<Call>& Calls() { return Current().calls; }
 
 }  // namespace headless

@@ -1,11 +1,7 @@
 // The SDL2 host: a real window per top-level window, the mouse and keyboard,
-// the audio device, and the program's entry.
+// the audio device. What it tells or asks the X server itself is in
+// host_sdl_x11.cpp.
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,10 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "gdi32_font.h"
 #include "host.h"
 #include "host_machine.h"
-#include "platform.h"
+#include "host_sdl_x11.h"
+#include "internal.h"
 
 namespace {
 
@@ -42,7 +38,8 @@ struct Sdl {
     int scale = 1;  // screen pixels per program pixel, each way
 };
 
-Sdl& S() {
+// The host's one state: the program has one desktop.
+Sdl& Desktop() {
     static Sdl sdl;
     return sdl;
 }
@@ -51,7 +48,7 @@ Sdl& S() {
 // and the game asks up to nine times a pass, so one answer serves for the
 // millisecond it was given in; a button event seen since asks again.
 Uint32 GlobalButtons() {
-    Sdl& s = S();
+    Sdl& s = Desktop();
     Uint32 now = SDL_GetTicks();
     if (!s.buttonsKnown || now != s.buttonsAt) {
         s.buttonsMask = SDL_GetGlobalMouseState(nullptr, nullptr);
@@ -61,53 +58,41 @@ Uint32 GlobalButtons() {
     return s.buttonsMask;
 }
 
-// Virtual-key codes for the keys a player may touch; anything else gets a
-// stable code of its own above the named ones.
+// The keys a player may touch besides letters, digits and F1 to F12, with
+// their virtual-key codes. A code for two keys stands for the first one
+// when its state is asked.
+const struct {
+    SDL_Keycode key;
+    SDL_Scancode scancode;
+    int virtualKey;
+} kKeys[] = {
+    {SDLK_SPACE, SDL_SCANCODE_SPACE, VK_SPACE},    {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, VK_ESCAPE},
+    {SDLK_RETURN, SDL_SCANCODE_RETURN, VK_RETURN}, {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, VK_BACK},
+    {SDLK_TAB, SDL_SCANCODE_TAB, VK_TAB},          {SDLK_DELETE, SDL_SCANCODE_DELETE, VK_DELETE},
+    {SDLK_LEFT, SDL_SCANCODE_LEFT, VK_LEFT},       {SDLK_UP, SDL_SCANCODE_UP, VK_UP},
+    {SDLK_RIGHT, SDL_SCANCODE_RIGHT, VK_RIGHT},    {SDLK_DOWN, SDL_SCANCODE_DOWN, VK_DOWN},
+    {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, VK_SHIFT},  {SDLK_RSHIFT, SDL_SCANCODE_RSHIFT, VK_SHIFT},
+    {SDLK_LCTRL, SDL_SCANCODE_LCTRL, VK_CONTROL},  {SDLK_RCTRL, SDL_SCANCODE_RCTRL, VK_CONTROL},
+    {SDLK_LALT, SDL_SCANCODE_LALT, VK_MENU},       {SDLK_RALT, SDL_SCANCODE_RALT, VK_MENU},
+};
+
+// The virtual-key code of a key; anything not named gets a stable code of
+// its own above the named ones.
 int VirtualKey(SDL_Keycode key) {
     if (key >= 'a' && key <= 'z') return key - 'a' + 'A';
     if (key >= '0' && key <= '9') return key;
-    switch (key) {
-        case SDLK_SPACE: return VK_SPACE;
-        case SDLK_ESCAPE: return VK_ESCAPE;
-        case SDLK_RETURN: return VK_RETURN;
-        case SDLK_BACKSPACE: return VK_BACK;
-        case SDLK_TAB: return VK_TAB;
-        case SDLK_DELETE: return VK_DELETE;
-        case SDLK_LEFT: return VK_LEFT;
-        case SDLK_UP: return VK_UP;
-        case SDLK_RIGHT: return VK_RIGHT;
-        case SDLK_DOWN: return VK_DOWN;
-        case SDLK_LSHIFT:
-        case SDLK_RSHIFT: return VK_SHIFT;
-        case SDLK_LCTRL:
-        case SDLK_RCTRL: return VK_CONTROL;
-        case SDLK_LALT:
-        case SDLK_RALT: return VK_MENU;
-        default: break;
-    }
+    for (const auto& k : kKeys)
+        if (k.key == key) return k.virtualKey;
     if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + (key - SDLK_F1);
     return 0x88 + static_cast<int>(SDL_GetScancodeFromKey(key) % 0x10);  // unassigned codes
 }
 
+// Where the keyboard's state holds a virtual key.
 SDL_Scancode ScancodeOf(int virtualKey) {
     if (virtualKey >= 'A' && virtualKey <= 'Z') return SDL_GetScancodeFromKey(virtualKey - 'A' + 'a');
     if (virtualKey >= '0' && virtualKey <= '9') return SDL_GetScancodeFromKey(virtualKey);
-    switch (virtualKey) {
-        case VK_SPACE: return SDL_SCANCODE_SPACE;
-        case VK_ESCAPE: return SDL_SCANCODE_ESCAPE;
-        case VK_RETURN: return SDL_SCANCODE_RETURN;
-        case VK_BACK: return SDL_SCANCODE_BACKSPACE;
-        case VK_TAB: return SDL_SCANCODE_TAB;
-        case VK_DELETE: return SDL_SCANCODE_DELETE;
-        case VK_LEFT: return SDL_SCANCODE_LEFT;
-        case VK_UP: return SDL_SCANCODE_UP;
-        case VK_RIGHT: return SDL_SCANCODE_RIGHT;
-        case VK_DOWN: return SDL_SCANCODE_DOWN;
-        case VK_SHIFT: return SDL_SCANCODE_LSHIFT;
-        case VK_CONTROL: return SDL_SCANCODE_LCTRL;
-        case VK_MENU: return SDL_SCANCODE_LALT;
-        default: break;
-    }
+    for (const auto& k : kKeys)
+        if (k.virtualKey == virtualKey) return k.scancode;
     if (virtualKey >= VK_F1 && virtualKey < VK_F1 + 12)
         return static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + virtualKey - VK_F1);
     return SDL_SCANCODE_UNKNOWN;
@@ -128,8 +113,8 @@ int ButtonFlags(Uint32 mask) {
 }
 
 int WindowOf(Uint32 sdlId) {
-    auto it = S().bySdlId.find(sdlId);
-    return it == S().bySdlId.end() ? 0 : it->second;
+    auto it = Desktop().bySdlId.find(sdlId);
+    return it == Desktop().bySdlId.end() ? 0 : it->second;
 }
 
 // One SDL event as ours; false for events the program doesn't see.
@@ -139,19 +124,19 @@ bool Convert(const SDL_Event& in, host::Event* out) {
         case SDL_MOUSEMOTION:
             out->kind = host::EventKind::MouseMove;
             out->window = WindowOf(in.motion.windowID);
-            out->x = in.motion.x / S().scale;
-            out->y = in.motion.y / S().scale;
+            out->x = in.motion.x / Desktop().scale;
+            out->y = in.motion.y / Desktop().scale;
             out->buttons = ButtonFlags(in.motion.state);
             return out->window != 0;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             out->kind = in.type == SDL_MOUSEBUTTONDOWN ? host::EventKind::ButtonDown : host::EventKind::ButtonUp;
             out->window = WindowOf(in.button.windowID);
-            out->x = in.button.x / S().scale;
-            out->y = in.button.y / S().scale;
+            out->x = in.button.x / Desktop().scale;
+            out->y = in.button.y / Desktop().scale;
             out->key = ButtonKey(in.button.button);
             out->buttons = ButtonFlags(SDL_GetMouseState(nullptr, nullptr));
-            S().buttonsKnown = false;
+            Desktop().buttonsKnown = false;
             return out->key != 0;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -171,14 +156,14 @@ bool Convert(const SDL_Event& in, host::Event* out) {
             return out->window != 0;
         case SDL_QUIT:
             out->kind = host::EventKind::Close;
-            out->window = S().newest;
+            out->window = Desktop().newest;
             return out->window != 0;
         default: return false;
     }
 }
 
 void OpenAudio() {
-    Sdl& s = S();
+    Sdl& s = Desktop();
     if (s.audioTried) return;
     s.audioTried = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
@@ -200,33 +185,6 @@ int ScaleFrom(const char* value) {
     return (*end == '\0' && n >= 1 && n <= 8) ? static_cast<int>(n) : 0;
 }
 
-// The desktop's text resolution (Xft.dpi in the X resources, the first
-// screen's RESOURCE_MANAGER) as a whole scale: 144 dpi and above enlarge,
-// rounded to the nearest step of 96. Read over a bare connection of its own,
-// which opens in a fraction of the time Xlib's takes.
-int ScaleFromXResources() {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    int scale = 0;
-    const xcb_screen_t* screen =
-        xcb_connection_has_error(connection) ? nullptr : xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    if (screen) {
-        xcb_get_property_cookie_t asked = xcb_get_property(connection, 0, screen->root, XCB_ATOM_RESOURCE_MANAGER,
-                                                           XCB_ATOM_STRING, 0, 1 << 20);  // in 4-byte units
-        if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, asked, nullptr)) {
-            const std::string resources(static_cast<const char*>(xcb_get_property_value(reply)),
-                                        static_cast<size_t>(xcb_get_property_value_length(reply)));
-            std::free(reply);
-            const size_t at = resources.find("Xft.dpi:");
-            if (at != std::string::npos) {
-                double dpi = std::strtod(resources.c_str() + at + std::strlen("Xft.dpi:"), nullptr);
-                if (dpi >= 144) scale = std::min(8, static_cast<int>((dpi + 48) / 96));
-            }
-        }
-    }
-    xcb_disconnect(connection);
-    return scale;
-}
-
 // Windows enlarges a program that doesn't say it knows about high-resolution
 // screens; so does this host, by a whole factor, pixel for pixel. The
 // player's own choice (VORLANI_SCALE) comes first, then the desktop's.
@@ -235,8 +193,13 @@ int ChooseScale() {
     if (int scale = ScaleFrom(std::getenv("GDK_SCALE"))) return scale;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && std::strcmp(driver, "x11") == 0)
-        if (int scale = ScaleFromXResources()) return scale;
+        if (int scale = host::x11::ScaleFromXResources()) return scale;
     return 1;
+}
+
+// A surface that takes our pixels as they are, 0x00RRGGBB.
+bool DirectFormat(const SDL_Surface* surface) {
+    return surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888;
 }
 
 }  // namespace
@@ -246,7 +209,7 @@ namespace host {
 // A real display only: SDL would otherwise fall back to drawing off screen,
 // and the game would run where nobody sees it. Asking for a driver by name
 // (SDL_VIDEODRIVER) is honoured as it is.
-bool Open(std::string* error) {
+bool Open(std::string* error, void (*meanwhile)()) {
     auto set = [](const char* name) {
         const char* value = std::getenv(name);
         return value && *value;
@@ -258,7 +221,7 @@ bool Open(std::string* error) {
         if (!waylandPossible) {
             // Spares the Wayland library's own complaint on standard error.
             if (!set("DISPLAY")) {
-                if (error) *error = "DISPLAY is not set and there is no Wayland session";
+                if (error) *error = "cannot open a display: DISPLAY is not set and there is no Wayland session";
                 return false;
             }
             SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
@@ -273,88 +236,46 @@ bool Open(std::string* error) {
     // read as usual. Set before any other thread runs, and left so.
     setenv("XCOMPOSEFILE", "/dev/null", 0);
     // Opening the display, making the window and loading the picture take
-    // some milliseconds; the font configuration is read meanwhile, on a
-    // thread of its own.
-    platform::PrepareFontFiles();
+    // some milliseconds: what can go on alongside starts now (the font
+    // configuration is read on a thread of its own).
+    if (meanwhile) meanwhile();
     const int opened = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (opened != 0) {
         if (error) {
-            *error = SDL_GetError();
+            *error = std::string("cannot open a display: ") + SDL_GetError();
             if (set("DISPLAY")) *error += std::string(" (DISPLAY=") + std::getenv("DISPLAY") + ")";
         }
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!chosen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-        if (error) *error = "no X11 or Wayland display could be opened";
+        if (error) *error = "cannot open a display: no X11 or Wayland display could be opened";
         SDL_Quit();
         return false;
     }
-    S().scale = ChooseScale();
+    Desktop().scale = ChooseScale();
     return true;
 }
 
 void ScreenSize(int* width, int* height) {
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-        *width = mode.w / S().scale;  // in the program's pixels
-        *height = mode.h / S().scale;
+        *width = mode.w / Desktop().scale;  // in the program's pixels
+        *height = mode.h / Desktop().scale;
     } else {
         *width = 1024;
         *height = 768;
     }
 }
 
-}  // namespace host
-
-namespace {
-
-// What a window manager is told of a window with a caption, a system menu and
-// a close box and nothing else: it can be moved and closed but not sized,
-// minimized or maximized; it has a border, a title and a menu; its client
-// area stays where the program put it and at its size.
-void DescribeToWindowManager(SDL_Window* window, int clientX, int clientY, int clientW, int clientH) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    Display* display = info.info.x11.display;
-    Window x11 = info.info.x11.window;
-
-    constexpr unsigned long kFunctions = 1ul << 0, kDecorations = 1ul << 1;
-    constexpr unsigned long kFuncMove = 1ul << 2, kFuncClose = 1ul << 5;
-    constexpr unsigned long kDecorBorder = 1ul << 1, kDecorTitle = 1ul << 3, kDecorMenu = 1ul << 4;
-    unsigned long motif[5] = {kFunctions | kDecorations, kFuncMove | kFuncClose,
-                              kDecorBorder | kDecorTitle | kDecorMenu, 0, 0};
-    Atom motifAtom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
-    XChangeProperty(display, x11, motifAtom, motifAtom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif),
-                    5);
-
-    XSizeHints* hints = XAllocSizeHints();
-    if (hints) {
-        hints->flags = PPosition | PMinSize | PMaxSize | PWinGravity;
-        hints->x = clientX;
-        hints->y = clientY;
-        hints->min_width = hints->max_width = clientW;
-        hints->min_height = hints->max_height = clientH;
-        hints->win_gravity = StaticGravity;
-        XSetWMNormalHints(display, x11, hints);
-        XFree(hints);
-    }
-    XFlush(display);
-}
-
-}  // namespace
-
-namespace host {
-
 int CreateWindow(const char* caption, int clientX, int clientY, int clientW, int clientH) {
-    Sdl& s = S();
+    Sdl& s = Desktop();
     const int k = s.scale;
     const int width = (clientW > 0 ? clientW : 1) * k, height = (clientH > 0 ? clientH : 1) * k;
     SDL_Window* window =
         SDL_CreateWindow(caption ? caption : "", clientX * k, clientY * k, width, height, SDL_WINDOW_HIDDEN);
     if (!window) return 0;
-    DescribeToWindowManager(window, clientX * k, clientY * k, width, height);
+    x11::DescribeToWindowManager(window, clientX * k, clientY * k, width, height);
     int id = s.nextId++;
     s.windows[id] = HostWindow{window, clientW, clientH, {}};
     s.bySdlId[SDL_GetWindowID(window)] = id;
@@ -362,22 +283,9 @@ int CreateWindow(const char* caption, int clientX, int clientY, int clientW, int
     return id;
 }
 
-}  // namespace host
-
-namespace {
-
-// A surface that takes our pixels as they are, 0x00RRGGBB.
-bool DirectFormat(const SDL_Surface* surface) {
-    return surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888;
-}
-
-}  // namespace
-
-namespace host {
-
 void ShowWindow(int window, bool show) {
-    auto it = S().windows.find(window);
-    if (it == S().windows.end()) return;
+    auto it = Desktop().windows.find(window);
+    if (it == Desktop().windows.end()) return;
     if (show) {
         SDL_ShowWindow(it->second.window);
         // Black until the first frame, as a fresh window's client area.
@@ -392,7 +300,7 @@ void ShowWindow(int window, bool show) {
 }
 
 void DestroyWindow(int window) {
-    Sdl& s = S();
+    Sdl& s = Desktop();
     auto it = s.windows.find(window);
     if (it == s.windows.end()) return;
     s.bySdlId.erase(SDL_GetWindowID(it->second.window));
@@ -405,19 +313,14 @@ void DestroyWindow(int window) {
 // waits for the display's refresh. Only the rows that changed go to the
 // display, so a frame like the last costs nothing here.
 void Present(int window, const Pixels& client, int firstRow, int endRow) {
-    auto it = S().windows.find(window);
-    if (it == S().windows.end()) return;
+    auto it = Desktop().windows.find(window);
+    if (it == Desktop().windows.end()) return;
     HostWindow& w = it->second;
-    const int k = S().scale;
-    const int width = std::min(w.width, client.width);
-    const int rows = client.width > 0 ? static_cast<int>(client.data.size() / static_cast<size_t>(client.width)) : 0;
-    const int height = std::min({w.height, client.height, rows});
-    if (w.stale) {
-        firstRow = 0;
-        endRow = height;
-    }
-    firstRow = std::max(firstRow, 0);
-    endRow = std::min(endRow, height);
+    const int k = Desktop().scale;
+    const platform::PresentRows span = platform::RowsToPresent(w.width, w.height, client, firstRow, endRow, w.stale);
+    const int width = span.width, height = span.height;
+    firstRow = span.first;
+    endRow = span.end;
     if (width <= 0 || firstRow >= endRow) return;
 
     w.stale = true;  // until these rows are on the surface
@@ -452,7 +355,7 @@ void Present(int window, const Pixels& client, int firstRow, int endRow) {
 // program asks for events many times a pass, so the connection is read at
 // most once a millisecond; what SDL has queued already is taken every time.
 bool PollEvent(Event* event) {
-    Sdl& s = S();
+    Sdl& s = Desktop();
     Uint32 now = SDL_GetTicks();
     if (!s.pumped || now != s.pumpedAt) {
         SDL_PumpEvents();
@@ -468,12 +371,10 @@ bool PollEvent(Event* event) {
 // SDL_WaitEventTimeout with no event record leaves the event in the queue.
 void WaitEvent(uint32_t timeoutMs) {
     SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
-    S().pumped = false;
+    Desktop().pumped = false;
 }
 
 void Wake() {}  // one thread: whatever was queued is seen before the next wait
-
-void OnReset(void (*)()) {}  // a real machine is never replaced
 
 bool KeyDown(int virtualKey) {
     switch (virtualKey) {
@@ -494,8 +395,8 @@ uint32_t Milliseconds() { return MachineMilliseconds(); }
 
 void Sleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
 
-void PlaySound(const char*, uint32_t, std::shared_ptr<const Sound> sound) {
-    Sdl& s = S();
+void PlaySound(std::shared_ptr<const Sound> sound) {
+    Sdl& s = Desktop();
     if (!sound) {
         if (s.audio) SDL_ClearQueuedAudio(s.audio);
         return;
@@ -514,12 +415,3 @@ void Exit(unsigned code) {
 }
 
 }  // namespace host
-
-int main(int, char**) {
-    std::string error;
-    if (!host::Open(&error)) {
-        std::fprintf(stderr, "vorlani: cannot open a display: %s\n", error.c_str());
-        return 1;
-    }
-    return WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWDEFAULT);
-}

@@ -1,5 +1,5 @@
 // The browser host: every top-level window a canvas on the page, the page's
-// mouse and keys, Web Audio for sound, and the program's entry. What touches
+// mouse and keys, Web Audio for sound. What touches
 // the page is in host_web.js; this half keeps the program's side.
 //
 // The program's loop blocks as it does on the desktop. Built with ASYNCIFY,
@@ -45,19 +45,21 @@ struct Web {
     int frames = 0;
 };
 
-Web& W() {
+// The host's one state: the program has one page.
+Web& Page() {
     static Web web;
     return web;
 }
 
 // 0x00RRGGBB to the canvas's bytes R, G, B, A in memory order.
-inline uint32_t CanvasPixel(uint32_t p) { return 0xFF000000u | (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF); }
+inline uint32_t CanvasPixel(uint32_t p) { return 0xFF000000u | platform::SwapRedBlue(p); }
 
 }  // namespace
 
 namespace host {
 
-bool Open(std::string* error) {
+bool Open(std::string* error, void (*meanwhile)()) {
+    if (meanwhile) meanwhile();
     if (vorlani_web_open()) return true;
     if (error) *error = "there is no page to show the game on";
     return false;
@@ -69,39 +71,34 @@ void ScreenSize(int* width, int* height) { vorlani_web_screen_size(width, height
 int CreateWindow(const char* caption, int, int, int clientW, int clientH) {
     int width = clientW > 0 ? clientW : 1, height = clientH > 0 ? clientH : 1;
     int id = vorlani_web_create_window(caption ? caption : "", width, height);
-    if (id) W().windows[id] = HostWindow{width, height, true, {}};
+    if (id) Page().windows[id] = HostWindow{width, height, true, {}};
     return id;
 }
 
 void ShowWindow(int window, bool show) {
-    auto it = W().windows.find(window);
-    if (it == W().windows.end()) return;
+    auto it = Page().windows.find(window);
+    if (it == Page().windows.end()) return;
     vorlani_web_show_window(window, show ? 1 : 0);
     if (show) it->second.stale = true;  // shown black
 }
 
 void DestroyWindow(int window) {
-    if (W().windows.erase(window)) vorlani_web_destroy_window(window);
+    if (Page().windows.erase(window)) vorlani_web_destroy_window(window);
 }
 
 // Only the rows that changed are converted, and a frame that shows what the
 // canvas shows already is not sent at all: the game presents about a hundred
 // a second, most of them the same.
 void Present(int window, const Pixels& client, int firstRow, int endRow) {
-    auto it = W().windows.find(window);
-    if (it == W().windows.end()) return;
+    auto it = Page().windows.find(window);
+    if (it == Page().windows.end()) return;
     HostWindow& w = it->second;
-    int width = std::min(w.width, client.width);
-    int rows = client.width > 0 ? static_cast<int>(client.data.size() / static_cast<size_t>(client.width)) : 0;
-    int height = std::min({w.height, client.height, rows});
+    const platform::PresentRows span = platform::RowsToPresent(w.width, w.height, client, firstRow, endRow, w.stale);
+    const int width = span.width, height = span.height;
     if (width <= 0 || height <= 0) return;
-    ++W().frames;
-    if (w.stale) {
-        firstRow = 0;
-        endRow = height;
-    }
-    firstRow = std::max(firstRow, 0);
-    endRow = std::min(endRow, height);
+    ++Page().frames;
+    firstRow = span.first;
+    endRow = span.end;
     if (firstRow >= endRow) return;
     w.stale = false;
     w.rgba.resize(static_cast<size_t>(width) * height);
@@ -125,15 +122,13 @@ void WaitEvent(uint32_t timeoutMs) { vorlani_web_wait(timeoutMs, 1); }
 
 void Wake() {}  // one thread: whatever the program queued is seen before it waits
 
-void OnReset(void (*)()) {}  // a page's machine is never replaced
-
 bool KeyDown(int virtualKey) { return vorlani_web_key_down(virtualKey) != 0; }
 
 uint32_t Milliseconds() { return vorlani_web_milliseconds(); }
 
 void Sleep(uint32_t milliseconds) { vorlani_web_wait(milliseconds, 0); }
 
-void PlaySound(const char*, uint32_t, std::shared_ptr<const Sound> sound) {
+void PlaySound(std::shared_ptr<const Sound> sound) {
     if (!sound || sound->samples.empty()) {
         vorlani_web_play(nullptr, 0);
         return;
@@ -143,19 +138,9 @@ void PlaySound(const char*, uint32_t, std::shared_ptr<const Sound> sound) {
 
 void Exit(unsigned code) {
     std::fflush(nullptr);
-    vorlani_web_exit(code, W().frames);
+    vorlani_web_exit(code, Page().frames);
     emscripten_force_exit(static_cast<int>(code));  // unwinds the program's stack; never returns
     for (;;) vorlani_web_wait(1u << 30, 0);
 }
 
 }  // namespace host
-
-int main() {
-    std::string error;
-    if (!host::Open(&error)) {
-        std::fprintf(stderr, "vorlani: %s\n", error.c_str());
-        return 1;
-    }
-    host::Exit(
-        static_cast<unsigned>(WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWDEFAULT)));
-}

@@ -1,4 +1,4 @@
-// What our Win32 modules share among themselves; not for the game.
+// What the files of platform/ share among themselves; not for the game.
 #pragma once
 
 #include <algorithm>
@@ -30,6 +30,23 @@ struct Clip {
     bool Empty() const { return x0 >= x1 || y0 >= y1; }
 };
 inline Clip WholeOf(const host::Pixels& p) { return Clip{0, 0, std::max(p.width, 0), RowsOf(p)}; }
+
+// What a host puts on screen of `client` in a window of `windowW` by
+// `windowH`: as much as both and the pixels really held allow, and of that
+// the rows [first, end) the caller asked for, or every row when the window
+// may not show the client yet (`whole`).
+struct PresentRows {
+    int width, height, first, end;
+};
+inline PresentRows RowsToPresent(int windowW, int windowH, const host::Pixels& client, int firstRow, int endRow,
+                                 bool whole) {
+    PresentRows r;
+    r.width = std::min(windowW, client.width);
+    r.height = std::min(windowH, RowsOf(client));
+    r.first = whole ? 0 : std::max(firstRow, 0);
+    r.end = whole ? r.height : std::min(endRow, r.height);
+    return r;
+}
 
 // A name in lower case, as the API compares class and face names: only A to Z change.
 inline std::string Lower(std::string s) {

@@ -1,9 +1,10 @@
-// LoadImageA for what the game loads: a bitmap file, decoded by the host and
+// LoadImageA for what the game loads: a bitmap file, decoded (decode.h) and
 // turned into a display-compatible bitmap of the GDI handle table.
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
+#include "decode.h"
 #include "gdi32.h"
 
 namespace {
@@ -41,7 +42,7 @@ bool HeaderAcceptable(const char* path) {
 
 HBITMAP LoadBitmapFile(const char* path) {
     host::Pixels pixels;
-    if (!HeaderAcceptable(path) || !host::DecodeBitmap(path, kMaxPictureBytes, &pixels)) return nullptr;
+    if (!HeaderAcceptable(path) || !platform::DecodeBitmap(path, kMaxPictureBytes, &pixels)) return nullptr;
     return platform::CreateBitmapFromPixels(std::move(pixels));
 }
 

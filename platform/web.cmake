@@ -1,4 +1,5 @@
-# The browser's side of platform/: FreeType and SDL2 built with emcc by
+# The browser's side of platform/: FreeType (for the font module) and SDL2
+# (for the decoders, decode.cpp; none of its drivers) built with emcc by
 # scripts/deps web (their install prefixes in VORLANI_WEB_DEPS), and what
 # the page's host needs at link time. Included by platform/CMakeLists.txt in
 # the web build.

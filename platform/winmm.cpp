@@ -1,8 +1,8 @@
 // winmm: the millisecond clock and PlaySoundA for wave files.
 //
-// A sound is read whole, its chunks are cut to what the file holds, and the
-// host decodes and converts it into its one format before it is asked to
-// play it. Any file that isn't a readable, convertible wave of sane size
+// A sound is read whole, its chunks are cut to what the file holds, and it
+// is decoded and converted into the host's one format (decode.h) before the
+// host is asked to play it. Any file that isn't a readable, convertible wave of sane size
 // plays nothing, but the call still stops the sound before it, as a new call
 // always does.
 #include <sys/stat.h>
@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "decode.h"
 #include "internal.h"
+#include "watch.h"
 
 namespace {
 
@@ -65,7 +67,7 @@ std::shared_ptr<const host::Sound> Decode(const char* path) {
         std::fclose(f);
     }
     if (file.size() > kMaxFileBytes || !ClampChunks(file)) return nullptr;
-    return host::DecodeSound(file, kMaxDataBytes, kMaxDecodedBytes);
+    return platform::DecodeSound(file, kMaxDataBytes, kMaxDecodedBytes);
 }
 
 // The sound in the file `name`, from the cache while the file keeps its size
@@ -97,7 +99,8 @@ DWORD timeGetTime(void) { return host::Milliseconds(); }
 BOOL PlaySoundA(LPCSTR sound, HMODULE, DWORD flags) {
     std::shared_ptr<const host::Sound> decoded;
     if (sound && !(flags & SND_MEMORY)) decoded = Load(sound);
-    host::PlaySound(sound, flags, decoded);
+    host::PlaySound(decoded);
+    platform::watch::ReportSound(sound, flags, decoded != nullptr);
     if (!sound) return TRUE;
     if (flags & SND_ASYNC) return TRUE;  // as the real call, even for a missing file
     return decoded ? TRUE : FALSE;

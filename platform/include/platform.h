@@ -3,7 +3,8 @@
 // Built for Windows it is the system's own headers. Everywhere else it
 // declares the small part of the Win32 API that the game and its tests use,
 // implemented in platform/ (user32, gdi32, winmm, kernel32) over a host:
-// SDL2 for the real program, a headless one for tests.
+// SDL2 for the Linux program, the page for the browser edition, and a
+// headless one for tests.
 #pragma once
 
 #ifdef _WIN32
@@ -19,7 +20,6 @@
 
 #define WINAPI
 #define CALLBACK
-#define APIENTRY
 
 // ---------------------------------------------------------------- types
 typedef int BOOL;
@@ -28,16 +28,11 @@ typedef uint16_t WORD;
 typedef uint32_t DWORD;
 typedef int32_t LONG;
 typedef unsigned int UINT;
-typedef int INT;
 typedef short SHORT;
 typedef uintptr_t WPARAM;
 typedef intptr_t LPARAM;
 typedef intptr_t LRESULT;
-typedef intptr_t INT_PTR;
-typedef uintptr_t UINT_PTR;
-typedef uintptr_t DWORD_PTR;
 typedef uint32_t COLORREF;
-typedef char CHAR;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
 typedef void* LPVOID;
@@ -52,7 +47,6 @@ VORLANI_HANDLE(HMENU);
 VORLANI_HANDLE(HBITMAP);
 VORLANI_HANDLE(HBRUSH);
 VORLANI_HANDLE(HFONT);
-VORLANI_HANDLE(HPEN);
 #undef VORLANI_HANDLE
 typedef HINSTANCE HMODULE;
 typedef HICON HCURSOR;
@@ -158,10 +152,7 @@ struct MINMAXINFO {
 #define MAKELPARAM(lo, hi) ((LPARAM)(DWORD)(((WORD)(lo)) | (((DWORD)(WORD)(hi)) << 16)))
 
 // ---------------------------------------------------------------- window styles
-#define WS_OVERLAPPED 0x00000000L
 #define WS_SYSMENU 0x00080000L
-#define WS_BORDER 0x00800000L
-#define WS_DLGFRAME 0x00400000L
 #define WS_CAPTION 0x00C00000L
 #define WS_VISIBLE 0x10000000L
 #define WS_CLIPSIBLINGS 0x04000000L
@@ -170,7 +161,6 @@ struct MINMAXINFO {
 #define CS_HREDRAW 0x0002
 
 // ---------------------------------------------------------------- messages
-#define WM_NULL 0x0000
 #define WM_CREATE 0x0001
 #define WM_DESTROY 0x0002
 #define WM_MOVE 0x0003
@@ -196,7 +186,6 @@ struct MINMAXINFO {
 #define WM_NCACTIVATE 0x0086
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
-#define WM_CHAR 0x0102
 #define WM_SYSCOMMAND 0x0112
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
@@ -220,7 +209,6 @@ struct MINMAXINFO {
 
 // ---------------------------------------------------------------- ShowWindow, metrics, resources
 #define SW_HIDE 0
-#define SW_SHOWNORMAL 1
 #define SW_SHOW 5
 #define SW_SHOWDEFAULT 10
 
@@ -237,7 +225,6 @@ struct MINMAXINFO {
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
 
 #define IMAGE_BITMAP 0
-#define LR_DEFAULTCOLOR 0x0000
 #define LR_LOADFROMFILE 0x0010
 
 // ---------------------------------------------------------------- virtual keys
@@ -269,10 +256,8 @@ struct MINMAXINFO {
 
 #define OBJ_PEN 1
 #define OBJ_BRUSH 2
-#define OBJ_DC 3
 #define OBJ_FONT 6
 #define OBJ_BITMAP 7
-#define OBJ_MEMDC 10
 
 #define TRANSPARENT 1
 #define OPAQUE 2
@@ -280,7 +265,6 @@ struct MINMAXINFO {
 #define SRCCOPY 0x00CC0020
 #define CLR_INVALID 0xFFFFFFFF
 
-#define FW_DONTCARE 0
 #define FW_NORMAL 400
 #define FW_BOLD 700
 #define ANSI_CHARSET 0
@@ -292,11 +276,7 @@ struct MINMAXINFO {
 // ---------------------------------------------------------------- winmm
 #define SND_SYNC 0x0000
 #define SND_ASYNC 0x0001
-#define SND_NODEFAULT 0x0002
 #define SND_MEMORY 0x0004
-#define SND_LOOP 0x0008
-#define SND_NOSTOP 0x0010
-#define SND_ALIAS 0x00010000
 #define SND_FILENAME 0x00020000
 
 // ---------------------------------------------------------------- kernel32

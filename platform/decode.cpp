@@ -1,8 +1,7 @@
-// The picture and sound decoders of the hosts that have SDL2: its BMP reader
-// and its wave reader and converter. Whatever can be checked of a file
-// without decoding it the callers check first; here SDL's results are only
-// kept inside the bounds they are given.
-#include "host_sdl_decode.h"
+// The picture and sound decoders (decode.h), over SDL2's. Whatever can be
+// checked of a file without decoding it the callers check first; here SDL's
+// results are only kept inside the bounds they are given.
+#include "decode.h"
 
 #include <SDL.h>
 
@@ -10,51 +9,51 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host.h"
-
 namespace {
 
 // The allocation watch: SDL's own allocator, and the caller's record.
-struct Watch {
+struct AllocationWatch {
     size_t* largest = nullptr;
     SDL_malloc_func malloc;
     SDL_calloc_func calloc;
     SDL_realloc_func realloc;
     SDL_free_func free;
 };
-Watch watch;
+AllocationWatch allocations;
 
-void Note(size_t bytes) { *watch.largest = std::max(*watch.largest, bytes); }
+void Note(size_t bytes) { *allocations.largest = std::max(*allocations.largest, bytes); }
 void* WatchedMalloc(size_t n) {
     Note(n);
-    return watch.malloc(n);
+    return allocations.malloc(n);
 }
 void* WatchedCalloc(size_t n, size_t size) {
     Note(size && n > SIZE_MAX / size ? SIZE_MAX : n * size);
-    return watch.calloc(n, size);
+    return allocations.calloc(n, size);
 }
 void* WatchedRealloc(void* p, size_t n) {
     Note(n);
-    return watch.realloc(p, n);
+    return allocations.realloc(p, n);
 }
-void WatchedFree(void* p) { watch.free(p); }
+void WatchedFree(void* p) { allocations.free(p); }
 
 }  // namespace
 
-namespace host_sdl {
+namespace platform {
 
-void WatchAllocations(size_t* largest) {
-    if (watch.largest) SDL_SetMemoryFunctions(watch.malloc, watch.calloc, watch.realloc, watch.free);
-    watch.largest = largest;
+using host::kSoundChannels;
+using host::kSoundRate;
+using host::Pixels;
+using host::Sound;
+
+void WatchDecoderAllocations(size_t* largest) {
+    if (allocations.largest)
+        SDL_SetMemoryFunctions(allocations.malloc, allocations.calloc, allocations.realloc, allocations.free);
+    allocations.largest = largest;
     if (!largest) return;
     *largest = 0;
-    SDL_GetMemoryFunctions(&watch.malloc, &watch.calloc, &watch.realloc, &watch.free);
+    SDL_GetMemoryFunctions(&allocations.malloc, &allocations.calloc, &allocations.realloc, &allocations.free);
     SDL_SetMemoryFunctions(WatchedMalloc, WatchedCalloc, WatchedRealloc, WatchedFree);
 }
-
-}  // namespace host_sdl
-
-namespace host {
 
 bool DecodeBitmap(const char* path, uint64_t maxBytes, Pixels* out) {
     SDL_Surface* loaded = SDL_LoadBMP(path);
@@ -124,4 +123,4 @@ std::shared_ptr<const Sound> DecodeSound(const std::vector<uint8_t>& file, uint6
     return result;
 }
 
-}  // namespace host
+}  // namespace platform

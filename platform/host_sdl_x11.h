@@ -1,0 +1,18 @@
+// What the SDL host tells or asks the X server itself, past SDL: the
+// desktop's text resolution, and the hints that give the window manager a
+// fixed-size window with a caption and a close box.
+#pragma once
+
+#include <SDL.h>
+
+namespace host::x11 {
+
+// The desktop's text resolution (Xft.dpi in the X resources) as a whole
+// scale from 2 to 8, or 0 when it asks for none.
+int ScaleFromXResources();
+
+// Tells the window manager what kind of window `window` is and where its
+// client area goes (screen pixels). Does nothing off X11.
+void DescribeToWindowManager(SDL_Window* window, int clientX, int clientY, int clientW, int clientH);
+
+}  // namespace host::x11
