@@ -1,6 +1,7 @@
 // The drawing calls the game makes, at every edge of the surface they draw
 // on: shapes hanging off each side, narrower or wider than the surface, one
-// pixel thin along an edge, wholly outside. Win32 calls only, so they run
+// pixel thin along an edge, wholly outside (BitBlt's are with its other cases
+// in gdi_conformance_test.cpp). Win32 calls only, so they run
 // against our platform/ and, in the Windows build, against the real API
 // under Wine. Each case is checked pixel for pixel against what the call
 // means: the part that lies inside the surface is drawn as if the surface
@@ -21,9 +22,6 @@ namespace {
 const COLORREF kMarker = RGB(1, 2, 3);
 const COLORREF kPen = RGB(0, 0, 0);
 const COLORREF kBrush = RGB(255, 0, 0);
-
-// A colour that differs in every pixel, and in all three channels from its neighbours.
-COLORREF PatternAt(int x, int y) { return RGB(40 + x * 7 % 200, 30 + y * 11 % 200, 10 + (x + y) * 5 % 230); }
 
 // The first pixel of `canvas` that is not `want(x, y)`, as text; empty if none.
 template <typename Want>
@@ -93,50 +91,6 @@ TEST(GdiEdges, RectangleAtEveryEdgeOfItsSurface) {
         SelectObject(canvas.dc, previous);
     }
     DeleteObject(red);
-}
-
-// Block copies whose destination or source rectangle hangs off each edge of
-// its own surface, one pixel thin along an edge, or wider than either surface.
-TEST(GdiEdges, BitBltAtEveryEdgeOfBothSurfaces) {
-    struct Case {
-        const char* name;
-        int x, y, width, height, sourceX, sourceY;
-    };
-    const Case cases[] = {
-        {"the whole source onto the whole destination", 0, 0, 9, 6, 0, 0},
-        {"wider and taller than both", -4, -3, 30, 30, -2, -1},
-        {"past the destination's left edge", -3, 1, 5, 3, 2, 1},
-        {"past the destination's top edge", 2, -2, 3, 4, 1, 0},
-        {"past the destination's right edge", 7, 1, 5, 3, 0, 0},
-        {"past the destination's bottom edge", 1, 4, 4, 5, 0, 0},
-        {"past the source's left edge", 3, 1, 5, 3, -3, 1},
-        {"past the source's top edge", 2, 2, 3, 4, 1, -2},
-        {"past the source's right edge", 0, 1, 6, 3, 6, 1},
-        {"past the source's bottom edge", 1, 0, 4, 5, 0, 4},
-        {"one column onto the destination's right edge", 8, 0, 1, 6, 3, 0},
-        {"one row onto the destination's bottom edge", 0, 5, 9, 1, 0, 2},
-        {"one column from the source's left edge", 4, 0, 1, 6, 0, 0},
-        {"one row from the source's bottom edge", 0, 2, 9, 1, 0, 5},
-        {"narrower than the surface, its full height", 3, 0, 2, 6, 5, 0},
-        {"from a row below the source", 0, 0, 9, 6, 0, 6},
-        {"onto a column right of the destination", 9, 0, 4, 6, 0, 0},
-    };
-    const int sw = 9, sh = 6, dw = 9, dh = 6;
-    Canvas source(sw, sh);
-    for (int y = 0; y < sh; ++y)
-        for (int x = 0; x < sw; ++x) SetPixel(source.dc, x, y, PatternAt(x, y));
-    Canvas dest(dw, dh);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        dest.Fill(kMarker);
-        EXPECT_TRUE(BitBlt(dest.dc, c.x, c.y, c.width, c.height, source.dc, c.sourceX, c.sourceY, SRCCOPY));
-        EXPECT_EQ("", FirstWrong(dest, [&](int x, int y) {
-                      const int fromX = x - c.x + c.sourceX, fromY = y - c.y + c.sourceY;
-                      const bool copied = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height &&
-                                          fromX >= 0 && fromX < sw && fromY >= 0 && fromY < sh;
-                      return copied ? PatternAt(fromX, fromY) : kMarker;
-                  }));
-    }
 }
 
 TEST(GdiEdges, SetPixelOnEachCornerAndEdgeAndJustOutside) {
