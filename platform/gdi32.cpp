@@ -238,14 +238,13 @@ BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandl
     host::Pixels* dp = dest->surface;
     host::Pixels* sp = source->surface;
     if (!dp || !sp) return TRUE;
-    if (source->memory) BringUpToDate(*source->bits);
-    Op op;
-    op.kind = Op::Kind::Copy;
-    op.x = x, op.y = y, op.x1 = width, op.y1 = height, op.sx = sourceX, op.sy = sourceY;
-    op.object = source->memory ? source->bits : nullptr;
-    op.read = source->memory ? source->bits->version : 0;
-    // A copy the last run made in the same place had something to copy.
-    if (dest->memory && Repeats(dest->bits->recording, op)) return TRUE;
+    if (source->memory) {
+        BringUpToDate(*source->bits);
+        // A copy the last run made in the same place had something to copy.
+        if (dest->memory && RepeatsCopy(dest->bits->recording, x, y, width, height, sourceX, sourceY, source->bits,
+                                        source->bits->version))
+            return TRUE;
+    }
     const Block block = ClipBlock(WholeOf(*dp), x, y, width, height, *sp, sourceX, sourceY);
     if (block.rows == 0) return TRUE;
     if (!dest->memory && sp != dp) {
@@ -253,7 +252,14 @@ BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandl
                      Shown{nullptr, 0, x, y, width, height, sourceX, sourceY});
         return TRUE;
     }
-    if (dest->memory && Defer(*dest->bits, op)) return TRUE;
+    if (dest->memory) {
+        Op op;
+        op.kind = Op::Kind::Copy;
+        op.x = x, op.y = y, op.x1 = width, op.y1 = height, op.sx = sourceX, op.sy = sourceY;
+        op.object = source->memory ? source->bits : nullptr;
+        op.read = source->memory ? source->bits->version : 0;
+        if (Defer(*dest->bits, op)) return TRUE;
+    }
     CopyBlock(*dp, *sp, block);
     Changed(*dest, static_cast<int>(block.dy), static_cast<int>(block.dy) + block.rows);
     return TRUE;

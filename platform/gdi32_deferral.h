@@ -69,10 +69,19 @@ struct Recording {
 // Past this a run is no longer worth keeping: the bitmap draws at once.
 constexpr size_t kMaxCalls = 4096;
 
-// SetPixel's ways in, a call per pixel of a line: true if the call repeats
-// the last run's next one while nothing is drawn, so that it only counts;
-// or, for a pixel inside the surface, if it is recorded after the run has
-// differed from the last.
+// Whether two calls draw the same, their texts' bytes at `aText` and `bText`.
+inline bool SameCall(const Op& a, const unsigned char* aText, const Op& b, const unsigned char* bText) {
+    if (a.kind != b.kind || a.flag != b.flag || a.x != b.x || a.y != b.y || a.x1 != b.x1 || a.y1 != b.y1 ||
+        a.sx != b.sx || a.sy != b.sy || a.c0 != b.c0 || a.c1 != b.c1 || a.read != b.read)
+        return false;
+    return a.kind != Op::Kind::Text || std::memcmp(aText + a.text, bText + b.text, static_cast<size_t>(a.sy)) == 0;
+}
+
+// The quick ways in of the calls a frame makes most, SetPixel (a call per
+// pixel of a line) and BitBlt: true if the call repeats the last run's next
+// one while nothing is drawn, so that it only counts (a copy: from the same
+// source, its pixels as they are now); or, for a pixel inside the surface,
+// if it is recorded after the run has differed from the last.
 inline bool Repeats(Recording& r, int x, int y, uint32_t pixel) {
     if (!r.deferring || !r.repeating) return false;
     const auto next = r.last.begin() + static_cast<std::ptrdiff_t>(r.matched);
@@ -81,17 +90,14 @@ inline bool Repeats(Recording& r, int x, int y, uint32_t pixel) {
     ++r.matched;
     return true;
 }
-// The same for any call, its text's bytes at `text`.
-inline bool SameCall(const Op& a, const unsigned char* aText, const Op& b, const unsigned char* bText) {
-    if (a.kind != b.kind || a.flag != b.flag || a.x != b.x || a.y != b.y || a.x1 != b.x1 || a.y1 != b.y1 ||
-        a.sx != b.sx || a.sy != b.sy || a.c0 != b.c0 || a.c1 != b.c1 || a.read != b.read)
-        return false;
-    return a.kind != Op::Kind::Text || std::memcmp(aText + a.text, bText + b.text, static_cast<size_t>(a.sy)) == 0;
-}
-inline bool Repeats(Recording& r, const Op& op, const unsigned char* text = nullptr) {
+inline bool RepeatsCopy(Recording& r, int x, int y, int width, int height, int sourceX, int sourceY, const void* source,
+                        uint64_t version) {
     if (!r.deferring || !r.repeating) return false;
     const auto next = r.last.begin() + static_cast<std::ptrdiff_t>(r.matched);
-    if (next >= r.last.end() || !SameCall(*next, r.lastText.data(), op, text)) return false;
+    if (next >= r.last.end() || next->kind != Op::Kind::Copy || next->x != x || next->y != y || next->x1 != width ||
+        next->y1 != height || next->sx != sourceX || next->sy != sourceY || next->object != source ||
+        next->read != version)
+        return false;
     ++r.matched;
     return true;
 }
