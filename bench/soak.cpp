@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "harness/board_cells.h"
 #include "harness/program_run.h"
 #include "headless.h"
 #include "platform.h"
@@ -50,8 +51,7 @@ void Script(int frame) {
     if (frame % 1000 == 999) headless::ClearSounds();
     switch (frame % 10) {
         case 0: {
-            int cell = frame / 10 * 7 % 9;
-            headless::MoveMouse(cell % 3 * 64 + 32, cell / 3 * 64 + 32);
+            board_cells::MoveMouseTo(frame / 10 * 7 % 9);
             headless::PressButton(VK_LBUTTON);
             break;
         }

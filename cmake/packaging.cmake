@@ -178,7 +178,7 @@ configure_file(${VORLANI_PACKAGING_DIR}/${VORLANI_APP_ID}.metainfo.xml.in
   ${CMAKE_BINARY_DIR}/packaging/${VORLANI_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${VORLANI_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
-foreach(size 48 64 128)
+foreach(size 48 64 128 256)
   install(FILES ${VORLANI_PACKAGING_DIR}/icons/vorlani-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps RENAME vorlani.png)
 endforeach()
@@ -257,12 +257,13 @@ if(VORLANI_PACKAGE_TESTS)
   add_test(NAME deb_metainfo_desktop_licence
     COMMAND python3 ${VORLANI_PACKAGING_DIR}/check-deb-metadata.py ${VORLANI_DEB} ${PROJECT_VERSION} ${PROJECT_SOURCE_DIR})
   # Installs the package on this machine (root only; skipped otherwise), plays
-  # it through /usr/games/vorlani and purges it again.
+  # it through /usr/games/vorlani and purges it again. Its waits for the
+  # package lock (up to three minutes for each dpkg call) fit in its time.
   add_test(NAME deb_install_play_remove COMMAND ${VORLANI_PACKAGING_DIR}/test-deb-install ${VORLANI_DEB})
   set_tests_properties(deb_contents deb_lintian deb_metainfo_desktop_licence deb_install_play_remove PROPERTIES
     FIXTURES_REQUIRED vorlani_deb)
   set_tests_properties(deb_lintian PROPERTIES TIMEOUT 900)
   set_tests_properties(deb_contents deb_metainfo_desktop_licence PROPERTIES ENVIRONMENT PYTHONPATH=${PROJECT_SOURCE_DIR})
   set_tests_properties(deb_install_play_remove PROPERTIES
-    TIMEOUT 600 SKIP_RETURN_CODE 77 RESOURCE_LOCK dpkg ENVIRONMENT PYTHONPATH=${PROJECT_SOURCE_DIR})
+    TIMEOUT 1200 SKIP_RETURN_CODE 77 RESOURCE_LOCK dpkg ENVIRONMENT PYTHONPATH=${PROJECT_SOURCE_DIR})
 endif()

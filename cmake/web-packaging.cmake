@@ -2,9 +2,15 @@
 # packages/Vorlani-<version>-web.zip (cpack in the web build), beside the
 # .deb and the Windows zip of the other builds. Unpacked, it is served as it
 # is by any web server; web/README.txt, inside it, says how.
-install(FILES ${VORLANI_WEB_SITE}/index.html ${VORLANI_WEB_SITE}/vorlani.png ${VORLANI_WEB_SITE}/vorlani.js ${VORLANI_WEB_SITE}/vorlani.wasm
-  ${PROJECT_SOURCE_DIR}/web/README.txt DESTINATION .)
-install(DIRECTORY ${VORLANI_WEB_SITE}/media ${VORLANI_WEB_SITE}/fonts DESTINATION .)
+# Every file of the site, so that the zip holds all its service worker keeps.
+foreach(name ${VORLANI_WEB_SITE_NAMES} sw.js)
+  get_filename_component(folder ${name} DIRECTORY)
+  if(NOT folder)
+    set(folder .)
+  endif()
+  install(FILES ${VORLANI_WEB_SITE}/${name} DESTINATION ${folder})
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/web/README.txt DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Vorlani)

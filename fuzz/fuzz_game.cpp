@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "game/state.h"
+#include "harness/board_cells.h"
 #include "harness/program_run.h"
 #include "headless.h"
 #include "platform.h"
@@ -157,14 +158,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 }
                 case 2: return;  // the frame ends
                 case 3: {        // onto a board cell, where moves happen
-                    int cell = (op >> 3) % 9;
-                    headless::MoveMouse(cell % 3 * 64 + 32, cell / 3 * 64 + 32);
+                    board_cells::MoveMouseTo((op >> 3) % 9);
                     break;
                 }
                 case 4: headless::MoveMouse(54 + (op >> 3) * 2, 198 + (op >> 3) % 18); break;  // about NEW
                 case 5: {  // a left click on a cell: press, a frame, release
-                    int cell = (op >> 3) % 9;
-                    headless::MoveMouse(cell % 3 * 64 + 32, cell / 3 * 64 + 32);
+                    board_cells::MoveMouseTo((op >> 3) % 9);
                     if (!down[0]) headless::PressButton(VK_LBUTTON), down[0] = true, outside[0] = false;
                     return;
                 }

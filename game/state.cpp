@@ -8,6 +8,10 @@ void ResetGameState() {
     rngSeed = 0;
 }
 
+void PrepareBoard() {
+    for (int i = 0; i < 26; ++i) gameState.board[i] = OUTSIDE;
+}
+
 // A linear congruential generator modulo 2^32, scaled to lo..hi by taking the
 // high half of range * seed.
 int32_t Rnd(int32_t lo, int32_t hi) {

@@ -25,6 +25,10 @@ extern GameState gameState;
 // game window is created.
 extern uint32_t rngSeed;
 
+// Start-up's preparation: every board cell, the nine of the board and the
+// seventeen outside it, set to OUTSIDE, in ascending order.
+void PrepareBoard();
+
 int32_t Rnd(int32_t lo, int32_t hi);
 void PickNext();
 void NewGame();

@@ -212,16 +212,30 @@ class Bmp:
         return bytes(f)
 
 
-def decode_24(data):
-    """The picture a plain 24-bit bitmap (the game's own) shows."""
+def rows_24(data):
+    """The rows a plain 24-bit bitmap (the game's own) shows, top row first,
+    each as RGB bytes. ValueError for any other file."""
+    if data[:2] != b"BM":
+        raise ValueError("not a BMP file")
+    bits = struct.unpack_from("<H", data, 28)[0]
+    if bits != 24:
+        raise ValueError(f"expected a 24-bit picture, found {bits} bits")
     offset, width, height = get32(data, 10), *struct.unpack_from("<ii", data, 18)
     stride = (width * 24 + 31) // 32 * 4
-    rgb = bytearray()
+    rows = []
     for j in range(abs(height)):
         row = j if height < 0 else abs(height) - 1 - j
         line = data[offset + row * stride:offset + row * stride + width * 3]
-        rgb += bytes(line[i + k] for i in range(0, len(line), 3) for k in (2, 1, 0))
-    return Picture(width, abs(height), bytes(rgb))
+        rgb = bytearray(len(line))
+        rgb[0::3], rgb[1::3], rgb[2::3] = line[2::3], line[1::3], line[0::3]
+        rows.append(bytes(rgb))
+    return rows
+
+
+def decode_24(data):
+    """The picture a plain 24-bit bitmap (the game's own) shows."""
+    rows = rows_24(data)
+    return Picture(len(rows[0]) // 3, len(rows), b"".join(rows))
 
 
 def top_down(data):

@@ -9,7 +9,7 @@ import os
 import sys
 import time
 
-from harness import MEDIA, programs, text_golden, xsession
+from harness import MEDIA, media, programs, text_golden, xsession
 from harness.programs import BLUE, CLIENT_H, CLIENT_W, CLIENT_X, CLIENT_Y, Run, grab_client, shows_frame
 
 GREEN = (0, 255, 0)
@@ -52,25 +52,10 @@ def load_bmp(path):
     """A 24-bit BMP as a list of RGB rows, top row first."""
     with open(path, "rb") as f:
         data = f.read()
-    if data[:2] != b"BM":
-        raise Failure(f"{path} is not a BMP file")
-    offset = int.from_bytes(data[10:14], "little")
-    width = int.from_bytes(data[18:22], "little", signed=True)
-    height = int.from_bytes(data[22:26], "little", signed=True)
-    bpp = int.from_bytes(data[28:30], "little")
-    if bpp != 24:
-        raise Failure(f"{path}: expected a 24-bit picture, found {bpp} bits")
-    stride = (width * 3 + 3) & ~3
-    rows = []
-    for j in range(abs(height)):
-        src = j if height < 0 else abs(height) - 1 - j
-        line = data[offset + src * stride: offset + src * stride + width * 3]
-        rgb = bytearray(len(line))
-        rgb[0::3] = line[2::3]
-        rgb[1::3] = line[1::3]
-        rgb[2::3] = line[0::3]
-        rows.append(bytes(rgb))
-    return rows
+    try:
+        return media.rows_24(data)
+    except ValueError as e:
+        raise Failure(f"{path}: {e}")
 
 
 class Cells:
@@ -141,8 +126,15 @@ def neighbours(cell):
 
 
 def cell_centre(cell):
+    """The client position of board cell `cell`'s centre: where a press of its
+    tile lands."""
     r, c = divmod(cell, 3)
-    return CLIENT_X + c * TILE + TILE // 2, CLIENT_Y + r * TILE + TILE // 2
+    return c * TILE + TILE // 2, r * TILE + TILE // 2
+
+
+def press_client(disp, x, y):
+    """A press at client position (x, y) of the game's window, centred on the screen."""
+    disp.press(CLIENT_X + x, CLIENT_Y + y)
 
 
 # Screen helpers -------------------------------------------------------------
@@ -160,28 +152,48 @@ def counter_region(client):
     return [client[y] for y in COUNTER_ROWS]
 
 
-def wait_stable(disp, timeout=CHANGE_TIMEOUT):
-    """A client picture that stayed the same over 100 ms."""
-    last = grab_client(disp)
+def wait_stable(grab, timeout=CHANGE_TIMEOUT, where="the client area"):
+    """A picture of the client area, taken by grab(), that stayed the same
+    over 100 ms."""
+    last = grab()
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         time.sleep(0.1)
-        now = grab_client(disp)
+        now = grab()
         if now == last:
             return now
         last = now
-    raise Failure("the client area kept changing with no input")
+    raise Failure(f"{where} kept changing with no input")
 
 
-def wait_for(disp, test, timeout, what):
+def wait_for(grab, test, what, timeout=CHANGE_TIMEOUT):
+    """The first picture taken by grab() that passes test(), within `timeout`
+    seconds; `what` says what was awaited."""
     deadline = time.monotonic() + timeout
     while True:
-        client = grab_client(disp)
+        client = grab()
         if test(client):
             return client
         if time.monotonic() > deadline:
             raise Failure(f"timed out after {timeout:.0f} s waiting for {what}")
         time.sleep(0.03)
+
+
+def check_slide(cells, board, mover, before, grab, what, where="the client area"):
+    """After `what`, a press meant to slide the tile in cell `mover` into the
+    blank of `board`: waits for the board to change from the picture `before`
+    and for the picture to settle, and reads the board, which must be `board`
+    with that tile moved. Returns the picture and the board."""
+    blank = board.index(0)
+    expected = list(board)
+    expected[blank], expected[mover] = board[mover], 0
+    wait_for(grab, lambda c: c[:3 * TILE] != before[:3 * TILE], f"the board to change after {what}")
+    shot = wait_stable(grab, where=where)
+    got = cells.read_board(shot)
+    log(f"  after {what}: {board_text(got)}")
+    if got != expected:
+        raise Failure(f"expected {board_text(expected)} after {what}, read {board_text(got)}")
+    return shot, got
 
 
 def locate_window(disp):
@@ -210,21 +222,30 @@ def locate_window(disp):
     return win
 
 
+def wait_first_frame(disp, prog):
+    """Waits for the first frame of the program `prog` (a Run) and gives its
+    window, after checking where the client area lies."""
+    try:
+        wait_for(lambda: grab_client(disp), lambda c: shows_frame(c) or not prog.alive(),
+                 "the first frame (a blue pixel in the client area)", FIRST_FRAME_TIMEOUT)
+    except Failure:
+        raise Failure(f"no frame within {FIRST_FRAME_TIMEOUT:.0f} s of the start\n{prog.output()}")
+    if not prog.alive():
+        raise Failure(f"the program ended (exit code {prog.returncode}) before showing "
+                      f"a frame\n{prog.output()}")
+    log(f"  first frame on screen {prog.elapsed():.3f} s after the start")
+    return locate_window(disp)
+
+
 def play(disp, cells, target, media=MEDIA):
     """The play-through of `target` started with `media` (see programs.Run)."""
-    with Run(target, disp, media) as prog:
-        try:
-            wait_for(disp, lambda c: shows_frame(c) or not prog.alive(), FIRST_FRAME_TIMEOUT,
-                     "the first frame (a blue pixel in the client area)")
-        except Failure:
-            raise Failure(f"no frame within {FIRST_FRAME_TIMEOUT:.0f} s of the start\n{prog.output()}")
-        if not prog.alive():
-            raise Failure(f"the program ended (exit code {prog.returncode}) before showing "
-                          f"a frame\n{prog.output()}")
-        log(f"  first frame on screen {prog.elapsed():.3f} s after the start")
-        win = locate_window(disp)
+    def grab():
+        return grab_client(disp)
 
-        first = wait_stable(disp)
+    with Run(target, disp, media) as prog:
+        win = wait_first_frame(disp, prog)
+
+        first = wait_stable(grab)
         board = cells.read_board(first)
         log(f"  first deal: {board_text(board)}")
         check_deal(board, "first frame")
@@ -249,16 +270,8 @@ def play(disp, cells, target, media=MEDIA):
         blank = board.index(0)
         mover = neighbours(blank)[0]
         log(f"  pressing tile {board[mover]} in cell {mover}, next to the blank in cell {blank}")
-        disp.press(*cell_centre(mover))
-        expected = list(board)
-        expected[blank], expected[mover] = board[mover], 0
-        wait_for(disp, lambda c: c[:3 * TILE] != first[:3 * TILE], CHANGE_TIMEOUT,
-                 "the board to change after pressing a movable tile")
-        moved = wait_stable(disp)
-        board = cells.read_board(moved)
-        log(f"  after the move: {board_text(board)}")
-        if board != expected:
-            raise Failure(f"expected {board_text(expected)} after the move, read {board_text(board)}")
+        press_client(disp, *cell_centre(mover))
+        moved, board = check_slide(cells, board, mover, first, grab, "pressing a movable tile")
         if counter_region(moved) == counter0:
             raise Failure("the counter line looks as it did at 0 moves after a tile moved")
 
@@ -266,9 +279,9 @@ def play(disp, cells, target, media=MEDIA):
         blank = board.index(0)
         stuck = next(i for i in range(9) if i != blank and i not in neighbours(blank))
         log(f"  pressing tile {board[stuck]} in cell {stuck}, away from the blank in cell {blank}")
-        disp.press(*cell_centre(stuck))
+        press_client(disp, *cell_centre(stuck))
         time.sleep(0.5)
-        after = wait_stable(disp)
+        after = wait_stable(grab)
         if after != moved:
             changed = cells.read_board(after)
             raise Failure(f"pressing a tile that cannot move changed the picture (board "
@@ -277,10 +290,9 @@ def play(disp, cells, target, media=MEDIA):
 
         # NEW deals again and the counter goes back to 0.
         log("  pressing NEW")
-        disp.press(CLIENT_X + 90, CLIENT_Y + 206)
-        wait_for(disp, lambda c: counter_region(c) == counter0, CHANGE_TIMEOUT,
-                 "the counter line to show 0 again after NEW")
-        fresh = wait_stable(disp)
+        press_client(disp, 90, 206)
+        wait_for(grab, lambda c: counter_region(c) == counter0, "the counter line to show 0 again after NEW")
+        fresh = wait_stable(grab)
         if counter_region(fresh) != counter0:
             raise Failure("the counter line changed again after NEW")
         new_board = cells.read_board(fresh)
@@ -289,13 +301,17 @@ def play(disp, cells, target, media=MEDIA):
         if new_board == board:
             raise Failure("NEW left the board as it was")
 
-        # Closing the window ends the process with exit code 0.
-        disp.request_close(win)
-        asked = time.monotonic()
-        code = prog.wait(EXIT_LIMIT)
-        if code is None:
-            raise Failure(f"the process was still running {EXIT_LIMIT:.0f} s after the close "
-                          f"request\n{prog.output()}")
-        log(f"  closed: exit code {code}, {time.monotonic() - asked:.3f} s after the close request")
-        if code != 0:
-            raise Failure(f"exit code {code} after closing the window\n{prog.output()}")
+        close(disp, win, prog)
+
+
+def close(disp, win, prog):
+    """Closing the window ends the process with exit code 0."""
+    disp.request_close(win)
+    asked = time.monotonic()
+    code = prog.wait(EXIT_LIMIT)
+    if code is None:
+        raise Failure(f"the process was still running {EXIT_LIMIT:.0f} s after the close "
+                      f"request\n{prog.output()}")
+    log(f"  closed: exit code {code}, {time.monotonic() - asked:.3f} s after the close request")
+    if code != 0:
+        raise Failure(f"exit code {code} after closing the window\n{prog.output()}")

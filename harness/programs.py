@@ -3,6 +3,7 @@ under Wine, each time in a fresh folder of its own with a media/ beside it,
 and finding its window and client area on the screen.
 """
 
+import argparse
 import os
 import shutil
 import subprocess
@@ -23,6 +24,9 @@ CLIENT_X = (SCREEN_W - WINDOW_W) // 2 + FRAME_X
 CLIENT_Y = (SCREEN_H - WINDOW_H) // 2 + FRAME_Y
 # The colour of the board's background: any frame shows some of it.
 BLUE = (0, 0, 255)
+# How the Linux program's one line on standard error begins when it cannot
+# load its tile picture; the reason follows.
+CANNOT_LOAD = 'vorlani: cannot load the picture "media/number.bmp": '
 
 
 class Target:
@@ -63,15 +67,16 @@ class Target:
             wine.stop_server(self.wine_prefix)
 
 
-def add_arguments(parser):
-    """--linux PROGRAM | --wine EXE --prefix PREFIX, for from_arguments()."""
+def target_from_command_line(doc):
+    """The program a script's command line names, --linux PROGRAM or --wine
+    EXE --prefix PREFIX, as a Target. The first paragraph of `doc` (the
+    script's docstring) is the help's description."""
+    parser = argparse.ArgumentParser(description=doc.split("\n\n")[0])
     kind = parser.add_mutually_exclusive_group(required=True)
     kind.add_argument("--linux", metavar="VORLANI", help="the native program")
     kind.add_argument("--wine", metavar="VORLANI_EXE", help="the Windows program")
     parser.add_argument("--prefix", help="a prepared Wine prefix (with --wine)")
-
-
-def from_arguments(parser, args):
+    args = parser.parse_args()
     if args.wine and not args.prefix:
         parser.error("--wine needs --prefix")
     program = args.linux or args.wine

@@ -13,6 +13,8 @@ import select
 import subprocess
 import time
 
+import harness
+
 SCREEN_W, SCREEN_H = 1024, 768
 _ZPixmap = 2
 _AllPlanes = 0xFFFFFFFF
@@ -168,13 +170,7 @@ class Display:
         if self.dpy:
             xlib().XCloseDisplay(self.dpy)
             self.dpy = None
-        if self.server.poll() is None:
-            self.server.terminate()
-            try:
-                self.server.wait(5)
-            except subprocess.TimeoutExpired:
-                self.server.kill()
-                self.server.wait()
+        harness.stop(self.server)
 
     # Screenshots ----------------------------------------------------------
 
@@ -255,8 +251,7 @@ class Display:
                     return win, geo
         return None
 
-    def property(self, win, name):
-        """A window property of format 32 as a list of numbers, or None."""
+    def _property(self, win, name, format):
         x11 = xlib()
         atom = x11.XInternAtom(self.dpy, name.encode(), False)
         kind, fmt = ctypes.c_ulong(), ctypes.c_int()
@@ -266,12 +261,24 @@ class Display:
                                   ctypes.byref(count), ctypes.byref(after), ctypes.byref(data)) != 0:
             return None
         try:
-            if fmt.value != 32 or not data:
+            if fmt.value != format or not data:
                 return None
+            if format == 8:
+                return ctypes.string_at(data, count.value)
             return [data[i] for i in range(count.value)]
         finally:
             if data:
                 x11.XFree(data)
+
+    def property(self, win, name):
+        """A window property of format 32 as a list of numbers, or None."""
+        return self._property(win, name, 32)
+
+    def strings(self, win, name):
+        """A window property of text strings (WM_CLASS: instance, class) as a
+        list, or None."""
+        data = self._property(win, name, 8)
+        return None if data is None else data.rstrip(b"\0").decode("latin-1").split("\0")
 
     def request_close(self, win):
         """What a window manager sends when the close box is pressed."""

@@ -19,7 +19,7 @@ import subprocess
 import sys
 import tempfile
 
-from harness.checks import check, report, run
+from harness.checks import check, icon_blurred, report, run
 
 # Every file the package brings, with its mode; directories come on top.
 EXPECTED = {
@@ -33,6 +33,7 @@ EXPECTED = {
     "./usr/share/icons/hicolor/48x48/apps/vorlani.png": "-rw-r--r--",
     "./usr/share/icons/hicolor/64x64/apps/vorlani.png": "-rw-r--r--",
     "./usr/share/icons/hicolor/128x128/apps/vorlani.png": "-rw-r--r--",
+    "./usr/share/icons/hicolor/256x256/apps/vorlani.png": "-rw-r--r--",
     "./usr/share/man/man6/vorlani.6.gz": "-rw-r--r--",
     "./usr/share/doc/vorlani/copyright": "-rw-r--r--",
     "./usr/share/doc/vorlani/changelog.Debian.gz": "-rw-r--r--",
@@ -176,7 +177,7 @@ def check_files(deb, source, sdl2):
             entry = dict(line.rstrip("\n").split("=", 1) for line in f
                          if "=" in line and not line.startswith("#"))
         want = {"Type": "Application", "Name": "Vorlani", "Exec": "vorlani", "Icon": "vorlani",
-                "Terminal": "false"}
+                "StartupWMClass": "vorlani", "Terminal": "false"}
         for key, value in want.items():
             check(entry.get(key) == value, f"desktop entry {key}={entry.get(key)!r}, expected {value!r}")
         check("Game" in entry.get("Categories", "").split(";"),
@@ -187,9 +188,11 @@ def check_files(deb, source, sdl2):
                                capture_output=True, text=True)
             check(r.returncode == 0, f"desktop-file-validate: {r.stdout}{r.stderr}")
 
-        for size in (48, 64, 128):
+        for size in (48, 64, 128, 256):
             got = png_size(os.path.join(usr, f"share/icons/hicolor/{size}x{size}/apps/vorlani.png"))
             check(got == (size, size), f"the {size}x{size} icon is {got}")
+        blurred = icon_blurred(os.path.join(usr, "share/icons/hicolor/256x256/apps/vorlani.png"), 256)
+        check(not blurred, f"the 256x256 icon is not drawn at its size: {blurred}")
 
         for gz in ("share/man/man6/vorlani.6.gz", "share/doc/vorlani/changelog.Debian.gz"):
             with open(os.path.join(usr, gz), "rb") as f:

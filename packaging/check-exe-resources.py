@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Reads Vorlani.exe's resources back, with icoutils (wrestool, icotool):
 the icon Explorer shows is the exe's first icon group, holds 16, 32, 48 and
-256 px in 32 bits and is the Linux icon's artwork; the version resource holds
+256 px in 32 bits and is the Linux icon's artwork, the 256 px one drawn at
+its size; the version resource holds
 the project's version, in numbers and in the strings Explorer shows, in the
 language its translation table names.
 
@@ -16,7 +17,7 @@ import subprocess
 import sys
 import tempfile
 
-from harness.checks import check, report, run
+from harness.checks import check, icon_blurred, report, run
 
 def icon(exe, listing, source, work):
     groups = re.findall(r"^--type=14 --name=(\S+) ", listing, re.M)
@@ -30,17 +31,24 @@ def icon(exe, listing, source, work):
     sizes = sorted(int(w) for w, h in re.findall(r"--width=(\d+) --height=(\d+) --bit-depth=32", entries) if w == h)
     check(sizes == [16, 32, 48, 256], f"the icon's square 32-bit sizes are {sizes}, not 16, 32, 48, 256")
 
-    # The same picture as the Linux icon of the same size (both from make-icon).
-    run("icotool", "-x", "--width=48", "-o", work, ico)
-    got = [f for f in os.listdir(work) if f.endswith(".png")]
+    # The same pictures as the Linux icons of the same sizes (both from
+    # make-icon), the 256 px one drawn at its size.
     compare = "/usr/bin/compare" if os.path.exists("/usr/bin/compare") else "compare"
-    if check(got, "icotool extracts no 48 px picture"):
-        r = subprocess.run([compare, "-metric", "RMSE", os.path.join(work, got[0]),
-                            os.path.join(source, "packaging/icons/vorlani-48.png"), "null:"],
+    for size in (48, 256):
+        out = os.path.join(work, str(size))
+        os.mkdir(out)
+        run("icotool", "-x", f"--width={size}", "-o", out, ico)
+        got = [os.path.join(out, f) for f in os.listdir(out) if f.endswith(".png")]
+        if not check(got, f"icotool extracts no {size} px picture"):
+            continue
+        r = subprocess.run([compare, "-metric", "RMSE", got[0],
+                            os.path.join(source, f"packaging/icons/vorlani-{size}.png"), "null:"],
                            capture_output=True, text=True)
         m = re.search(r"\(([0-9.e-]+)\)", r.stderr)
         check(m and float(m.group(1)) < 0.02,
-              f"the exe's 48 px icon differs from packaging/icons/vorlani-48.png: RMSE {r.stderr.strip()}")
+              f"the exe's {size} px icon differs from packaging/icons/vorlani-{size}.png: RMSE {r.stderr.strip()}")
+    blurred = got and icon_blurred(got[0], 256)
+    check(not blurred, f"the exe's 256 px icon is not drawn at its size: {blurred}")
 
 
 def nodes(data, start, end):

@@ -4,6 +4,8 @@
 // The page may set, before the program starts:
 //   Module.screenElement  where the canvases go (default: document.body)
 //   Module.onProgramEnd   called as onProgramEnd(exitCode, framesShown) when the program ends
+//   Module.onLayout       called as onLayout(left, top, width, height), in CSS pixels, where a
+//                         shown window's canvas stands whenever it is placed
 
 mergeInto(LibraryManager.library, {
   $VorlaniWeb: {
@@ -14,6 +16,8 @@ mergeInto(LibraryManager.library, {
     keys: {},        // virtual keys held
     pointer: null,   // the last position sent, [window, x, y]
     wake: null,      // ends a wait for input
+    waiting: null,   // keeps the wait in progress going by turns while a touch is down
+    touches: {},     // pointerId: true for each finger or pen on the page
     lastTurn: 0,     // when the browser last had its turn (performance.now())
     channel: null,   // a task queue that, unlike a timer, is not held back
     turns: [],
@@ -51,6 +55,12 @@ mergeInto(LibraryManager.library, {
     queue: function(event) {
       VorlaniWeb.events.push(event);
       if (VorlaniWeb.wake) VorlaniWeb.wake();
+      else if (VorlaniWeb.waiting) VorlaniWeb.waiting();
+    },
+
+    touching: function() {
+      for (var id in VorlaniWeb.touches) return true;
+      return false;
     },
 
     // The window a pointer event is for: the shown one under the pointer, else the newest shown.
@@ -78,6 +88,10 @@ mergeInto(LibraryManager.library, {
 
     // Every pointer event carries the buttons held; a change is a press or a release.
     onPointer: function(e) {
+      if (e.pointerType && e.pointerType !== 'mouse') {
+        if (e.type === 'pointerdown') VorlaniWeb.touches[e.pointerId] = true;
+        else if (e.type !== 'pointermove') delete VorlaniWeb.touches[e.pointerId];
+      }
       var id = VorlaniWeb.windowAt(e);
       var p = VorlaniWeb.clientPoint(id, e);
       var last = VorlaniWeb.pointer;
@@ -105,6 +119,7 @@ mergeInto(LibraryManager.library, {
         VorlaniWeb.held ^= b[2];
         VorlaniWeb.queue([VorlaniWeb.BUTTON_UP, id, x, y, b[1], VorlaniWeb.held]);
       });
+      VorlaniWeb.touches = {};
       for (var vk in VorlaniWeb.keys) {
         if (!VorlaniWeb.keys[vk]) continue;
         VorlaniWeb.keys[vk] = false;
@@ -132,7 +147,10 @@ mergeInto(LibraryManager.library, {
       VorlaniWeb.queue([down ? VorlaniWeb.KEY_DOWN : VorlaniWeb.KEY_UP, newest, 0, 0, vk, 0]);
     },
 
+    // A touch allows sound only once it is lifted, a click from its press:
+    // a context made before that would start suspended, and Chromium warns.
     unlockAudio: function() {
+      if (navigator.userActivation && !navigator.userActivation.isActive) return;
       if (!VorlaniWeb.audio) {
         var Context = window.AudioContext || window.webkitAudioContext;
         if (!Context) return;
@@ -158,7 +176,11 @@ mergeInto(LibraryManager.library, {
 
     // The largest whole number of device pixels per client pixel that fits
     // the page, centred on whole device pixels, so every client pixel is a
-    // sharp square of the same size.
+    // sharp square of the same size. The canvas keeps its own size in CSS
+    // pixels and a transform does the rest: a browser rounds a box's place and
+    // size to its layout grid (whole CSS pixels under some device emulations),
+    // which no size in device pixels survives at a ratio like 2.625, but it
+    // draws a transform as given.
     layout: function() {
       var ratio = window.devicePixelRatio || 1;
       var room = 16 * ratio;
@@ -166,12 +188,17 @@ mergeInto(LibraryManager.library, {
       for (var id in VorlaniWeb.windows) {
         var w = VorlaniWeb.windows[id];
         var k = Math.max(1, Math.min(Math.floor((pageW - room) / w.width), Math.floor((pageH - room) / w.height)));
+        var left = Math.max(0, Math.floor((pageW - w.width * k) / 2));
+        var top = Math.max(0, Math.floor((pageH - w.height * k) / 2));
         var style = w.canvas.style;
         style.position = 'fixed';
-        style.width = (w.width * k / ratio) + 'px';
-        style.height = (w.height * k / ratio) + 'px';
-        style.left = (Math.max(0, Math.floor((pageW - w.width * k) / 2)) / ratio) + 'px';
-        style.top = (Math.max(0, Math.floor((pageH - w.height * k) / 2)) / ratio) + 'px';
+        style.left = style.top = '0';
+        style.width = w.width + 'px';
+        style.height = w.height + 'px';
+        style.transformOrigin = '0 0';
+        style.transform = 'matrix(' + [k / ratio, 0, 0, k / ratio, left / ratio, top / ratio].join(',') + ')';
+        if (w.shown && Module['onLayout'])
+          Module['onLayout'](left / ratio, top / ratio, w.width * k / ratio, w.height * k / ratio);
       }
     },
 
@@ -232,6 +259,7 @@ mergeInto(LibraryManager.library, {
     }
     w.shown = !!show;
     w.canvas.style.display = show ? 'block' : 'none';
+    VorlaniWeb.layout();
   },
 
   vorlani_web_destroy_window__deps: ['$VorlaniWeb'],
@@ -277,17 +305,33 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // While a finger is down on a part of the page that takes no gestures
+  // (touch-action: none), Chromium holds timers back until it is lifted, so
+  // a program asleep when a tap begins would wake only after it ended and see
+  // the press and the release together, as if the tap had not been held. So
+  // while a touch is down the wait also watches its end itself, turn by turn.
   vorlani_web_wait__deps: ['$VorlaniWeb', '$callUserCallback'],
   vorlani_web_wait: function(milliseconds, untilInput) {
     Asyncify.handleSleep(function(wakeUp) {
-      var timer = 0, done = false;
+      var timer = 0, done = false, end = performance.now() + (milliseconds >>> 0), watching = false;
       function finish() {
         if (done) return;
         done = true;
         clearTimeout(timer);
         if (VorlaniWeb.wake === finish) VorlaniWeb.wake = null;
+        if (VorlaniWeb.waiting === watch) VorlaniWeb.waiting = null;
         VorlaniWeb.lastTurn = performance.now();
         callUserCallback(wakeUp);
+      }
+      function check() {
+        watching = false;
+        if (performance.now() >= end) finish();
+        else watch();
+      }
+      function watch() {
+        if (done || watching || !VorlaniWeb.touching()) return;
+        watching = true;
+        VorlaniWeb.turn(check);
       }
       if (untilInput && VorlaniWeb.events.length) {
         VorlaniWeb.turn(finish);  // input is there already: only the turn
@@ -295,6 +339,8 @@ mergeInto(LibraryManager.library, {
       }
       timer = setTimeout(finish, milliseconds >>> 0);
       if (untilInput) VorlaniWeb.wake = finish;
+      VorlaniWeb.waiting = watch;
+      watch();
     });
   },
 

@@ -29,7 +29,7 @@ void PumpMessage() {
 }
 
 void StartUp() {
-    for (int i = 0; i < 26; ++i) gameState.board[i] = OUTSIDE;
+    PrepareBoard();
     // Without a window there is nothing to show and no close box to end the
     // loop: the program ends at once.
     if (!CreateGameWindow("Vorlani", 198, 268, WS_SYSMENU)) ExitProcess(1);
@@ -51,10 +51,13 @@ void RunMainLoop() {
     }
 }
 
+// A run whose tile picture never loaded was a failed start, and its exit
+// code says so.
 void EndSequence() {
+    UINT exitCode = tileSheet.bitmap ? 0 : 1;
     ReleaseTileSheet();
     Shutdown();
-    ExitProcess(0);
+    ExitProcess(exitCode);
 }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {

@@ -1,10 +1,13 @@
 // The game's drawing layer on whatever the platform gives: the back buffer,
-// lines, the tile sheet and text. Built into both programs, so the same cases
-// run against platform/ and, under Wine, against the real API. A memory
-// surface stands in for the window's DC.
+// lines, the tile sheet and text, whose cases run through TextOutA as well as
+// PrintText. Built into both programs, so the same cases run against
+// platform/ and, under Wine, against the real API. A memory surface stands in
+// for the window's DC.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,11 +22,14 @@
 namespace {
 
 using testing_support::Canvas;
+using testing_support::PatternAt;
 
 const COLORREF kBlue = RGB(0, 0, 255);
 const COLORREF kBlack = RGB(0, 0, 0);
 const COLORREF kGreen = RGB(0, 255, 0);
 const COLORREF kLabel = 0xfeff74;
+const COLORREF kRed = RGB(255, 0, 0);
+const COLORREF kWhite = RGB(255, 255, 255);
 
 // The drawing layer's records as the program starts with them, made
 // compatible with the screen instead of a window.
@@ -129,12 +135,44 @@ TEST_F(Drawing, TilesAreTheirSquaresOfThePicture) {
     EXPECT_EQ(target.At(127, 127), kBlue);
 }
 
-class Text : public Drawing {
+// What the game's text does, one table run two ways: through TextOutA on the
+// game's font made with CreateFontA (the Win32 calls alone, as Windows draws
+// them), and through the drawing layer's SetTextFont and PrintText. Both draw
+// on the back buffer, transparent, at the game's own places.
+enum class Writer { kTextOutA, kPrintText };
+const char* NameOf(Writer writer) { return writer == Writer::kTextOutA ? "TextOutA" : "PrintText"; }
+void PrintTo(Writer writer, std::ostream* out) { *out << NameOf(writer); }
+
+class Text : public Drawing, public ::testing::WithParamInterface<Writer> {
   protected:
+    // The rows the game's two texts stand in.
+    static constexpr int kTop = 190, kBottom = 240, kWidth = 198;
+    HFONT ownFont = nullptr;
+
     void SetUp() override {
         Drawing::SetUp();
         CreateBackBuffer(198, 268);
-        SetTextFont(backBuffer.dc, 16, 16, 0, "roman");
+        if (GetParam() == Writer::kPrintText) {
+            SetTextFont(backBuffer.dc, 16, 16, 0, "roman");
+            ASSERT_NE(textFont, nullptr);
+        } else {
+            ownFont = testing_support::CreateGameFont();
+            ASSERT_NE(ownFont, nullptr);
+            SelectObject(backBuffer.dc, ownFont);
+            SetBkMode(backBuffer.dc, TRANSPARENT);
+        }
+    }
+    void TearDown() override {
+        Drawing::TearDown();
+        if (ownFont) DeleteObject(ownFont);
+    }
+    void Write(std::string_view text, int x, int y, COLORREF colour) {
+        if (GetParam() == Writer::kPrintText) {
+            PrintText(backBuffer.dc, text, x, y, colour);
+        } else {
+            SetTextColor(backBuffer.dc, colour);
+            ASSERT_TRUE(TextOutA(backBuffer.dc, x, y, text.data(), static_cast<int>(text.size())));
+        }
     }
     void Paint(COLORREF colour) {
         HBRUSH brush = CreateSolidBrush(colour);
@@ -145,89 +183,154 @@ class Text : public Drawing {
         SelectObject(backBuffer.dc, old);
         DeleteObject(brush);
     }
-    std::vector<COLORREF> Region(int x0, int y0, int x1, int y1) const {
+    void PaintPattern() {
+        for (int y = kTop; y < kBottom; ++y)
+            for (int x = 0; x < kWidth; ++x) SetPixel(backBuffer.dc, x, y, PatternAt(x, y));
+    }
+    COLORREF At(int x, int y) const { return GetPixel(backBuffer.dc, x, y); }
+    // The text rows' pixels, row by row.
+    std::vector<COLORREF> Rows() const {
         std::vector<COLORREF> pixels;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) pixels.push_back(GetPixel(backBuffer.dc, x, y));
+        for (int y = kTop; y < kBottom; ++y)
+            for (int x = 0; x < kWidth; ++x) pixels.push_back(At(x, y));
         return pixels;
     }
+    COLORREF InRows(const std::vector<COLORREF>& rows, int x, int y) const { return rows[(y - kTop) * kWidth + x]; }
+    // The right-most column of the text rows holding a pixel that is not `background` (-1 for none).
     int RightmostInk(COLORREF background) const {
         int right = -1;
-        for (int y = 190; y < 240; ++y)
-            for (int x = 0; x < 198; ++x)
-                if (GetPixel(backBuffer.dc, x, y) != background && x > right) right = x;
+        for (int y = kTop; y < kBottom; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (At(x, y) != background && x > right) right = x;
         return right;
     }
 };
 
-TEST_F(Text, TextIsItsColourBlendedIntoTheBackground) {
-    ASSERT_NE(textFont, nullptr);
-    Paint(kBlue);
-    PrintText(backBuffer.dc, "NEW", 62, 198, kLabel);
-    int exact = 0;
-    for (COLORREF c : Region(0, 190, 198, 240)) {
-        ASSERT_TRUE(testing_support::IsBlend(c, kBlue, kLabel)) << std::hex << c;
-        exact += c == kLabel;
+INSTANTIATE_TEST_SUITE_P(Writers, Text, ::testing::Values(Writer::kTextOutA, Writer::kPrintText),
+                         [](const ::testing::TestParamInfo<Writer>& info) { return NameOf(info.param); });
+
+// On the game's blue and on a background whose channels all differ from the
+// label colour's: every pixel is the background, the colour or a blend of
+// the two, some of each, and nothing lies left of or above a text's place.
+TEST_P(Text, TextIsItsColourBlendedIntoTheBackground) {
+    for (COLORREF paper : {kBlue, RGB(200, 10, 60)}) {
+        SCOPED_TRACE(paper);
+        Paint(paper);
+        Write("NEW", 62, 198, kLabel);
+        Write("MOVES 0", 16, 218, kLabel);
+        int exact = 0, blended = 0;
+        for (int y = kTop; y < kBottom; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                COLORREF c = At(x, y);
+                ASSERT_TRUE(testing_support::IsBlend(c, paper, kLabel)) << x << "," << y << ": " << std::hex << c;
+                if (c == kLabel)
+                    ++exact;
+                else if (c != paper)
+                    ++blended;
+                bool beforeNew = y < 216 && x < 62, beforeMoves = x < 16;
+                if (y < 198 || beforeNew || beforeMoves) {
+                    ASSERT_EQ(c, paper) << "a text starts at its place: " << x << "," << y;
+                }
+            }
+        EXPECT_GT(exact, 20);
+        EXPECT_GT(blended, 20);  // antialiased edges
     }
-    EXPECT_GT(exact, 10);
-    for (COLORREF c : Region(0, 190, 62, 240)) EXPECT_EQ(c, kBlue) << "the text starts at its x";
-    for (COLORREF c : Region(0, 190, 198, 198)) EXPECT_EQ(c, kBlue) << "and at its y";
 }
 
-TEST_F(Text, BetweenStrokesThePixelsKeepWhatWasThere) {
+// In the transparent mode the game sets, the pixels between the strokes keep
+// what was there.
+TEST_P(Text, BetweenStrokesThePixelsKeepWhatWasThere) {
     Paint(kBlack);
-    PrintText(backBuffer.dc, "MOVES 0", 16, 218, kGreen);
-    std::vector<COLORREF> onBlack = Region(0, 210, 198, 240);
-    for (int y = 210; y < 240; ++y)
-        for (int x = 0; x < 198; ++x) SetPixel(backBuffer.dc, x, y, RGB(x, y, 77));
-    PrintText(backBuffer.dc, "MOVES 0", 16, 218, kGreen);
-    std::vector<COLORREF> onPattern = Region(0, 210, 198, 240);
-    int kept = 0;
-    for (size_t i = 0; i < onBlack.size(); ++i) {
-        if (onBlack[i] != kBlack) continue;
-        int x = static_cast<int>(i % 198), y = 210 + static_cast<int>(i / 198);
-        EXPECT_EQ(onPattern[i], RGB(x, y, 77)) << x << "," << y;
-        ++kept;
-    }
+    Write("MOVES 0", 16, 218, kGreen);
+    const std::vector<COLORREF> onBlack = Rows();
+    PaintPattern();
+    Write("MOVES 0", 16, 218, kGreen);
+    int kept = 0, keptInText = 0, inked = 0;
+    for (int y = kTop; y < kBottom; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            if (InRows(onBlack, x, y) != kBlack) {
+                ++inked;
+                continue;
+            }
+            ASSERT_EQ(At(x, y), PatternAt(x, y)) << x << "," << y;
+            ++kept;
+            keptInText += x >= 16 && x < 166 && y >= 218 && y < 234;  // the text's 150 by 16 cell box
+        }
     EXPECT_GT(kept, 1000);
+    EXPECT_GT(keptInText, 500) << "the cell box is not filled";
+    EXPECT_GT(inked, 50);
 }
 
-TEST_F(Text, AnEmptyTextWritesNothingButSetsTheColour) {
-    Paint(kBlue);
-    std::vector<COLORREF> before = Region(0, 190, 198, 240);
-    PrintText(backBuffer.dc, "", 16, 218, RGB(1, 2, 3));
-    EXPECT_EQ(Region(0, 190, 198, 240), before);
-    EXPECT_EQ(GetTextColor(backBuffer.dc), RGB(1, 2, 3));
-}
-
-TEST_F(Text, ACountedTextGoesOnPastAZeroByte) {
-    using namespace std::string_view_literals;
-    Paint(kBlue);
-    PrintText(backBuffer.dc, "N"sv, 10, 200, kGreen);
-    int one = RightmostInk(kBlue);
-    Paint(kBlue);
-    PrintText(backBuffer.dc, "N\0N"sv, 10, 200, kGreen);
-    int three = RightmostInk(kBlue);
-    EXPECT_GT(one, 10);
-    EXPECT_GT(three, one + 20) << "the zero byte and the N after it are drawn";
-}
-
-TEST_F(Text, EachTextHasItsOwnColour) {
-    Paint(kBlack);
-    PrintText(backBuffer.dc, "NEW", 62, 198, RGB(255, 0, 0));
-    PrintText(backBuffer.dc, "MOVES 0", 16, 218, kGreen);
-    int green = 0;
-    for (COLORREF c : Region(0, 218, 198, 240)) {
-        EXPECT_EQ(GetRValue(c), 0) << "no red in the second text";
-        green += c == kGreen;
+// An empty text, or a text given with a count of 0, draws nothing in either
+// background mode, and the colour is set all the same.
+TEST_P(Text, AnEmptyTextWritesNothingButSetsTheColour) {
+    for (int mode : {TRANSPARENT, OPAQUE}) {
+        SCOPED_TRACE(mode == OPAQUE ? "opaque" : "transparent");
+        SetBkMode(backBuffer.dc, mode);
+        PaintPattern();
+        const std::vector<COLORREF> before = Rows();
+        Write("", 16, 218, RGB(1, 2, 3));
+        EXPECT_EQ(GetTextColor(backBuffer.dc), RGB(1, 2, 3));
+        Write(std::string_view("NEW", 0), 62, 198, kRed);
+        EXPECT_EQ(GetTextColor(backBuffer.dc), kRed);
+        EXPECT_EQ(Rows(), before);
     }
+}
+
+// Each longer count of "N\0N" reaches further right, in extent and in ink:
+// the zero byte and the N after it are drawn.
+TEST_P(Text, ACountedTextGoesOnPastAZeroByte) {
+    struct Step {
+        int count;
+        int extent;
+        int inkRight;
+    };
+    std::vector<Step> steps;
+    for (int count : {1, 2, 3}) {
+        Paint(kBlack);
+        Write(std::string_view("N\0N", count), 10, 200, kWhite);
+        SIZE size{};
+        ASSERT_TRUE(GetTextExtentPoint32A(backBuffer.dc, "N\0N", count, &size));
+        steps.push_back({count, size.cx, RightmostInk(kBlack)});
+    }
+    EXPECT_GT(steps[0].inkRight, 10);
+    for (size_t i = 1; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].count);
+        EXPECT_GT(steps[i].extent, steps[i - 1].extent);
+        EXPECT_GT(steps[i].inkRight, steps[i - 1].inkRight);
+    }
+    EXPECT_GT(steps[2].inkRight, steps[0].inkRight + 20) << "the N after the zero byte is drawn";
+}
+
+// A second text in another colour leaves the first as it was and shows no
+// trace of its colour.
+TEST_P(Text, EachTextHasItsOwnColour) {
+    Paint(kBlack);
+    Write("NEW", 62, 198, kRed);
+    const std::vector<COLORREF> first = Rows();
+    Write("MOVES 0", 16, 218, kGreen);
+    int green = 0;
+    for (int y = kTop; y < kBottom; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            COLORREF c = At(x, y);
+            if (y < 218) {
+                ASSERT_EQ(c, InRows(first, x, y)) << x << "," << y;  // the first text is as it was
+            } else {
+                ASSERT_EQ(GetRValue(c), 0) << "no red in the second text at " << x << "," << y;
+                ASSERT_EQ(GetBValue(c), 0) << x << "," << y;
+                green += c == kGreen;
+            }
+        }
     EXPECT_GT(green, 10);
 }
 
-TEST_F(Text, SecondReleasesReleaseNothing) {
+TEST_F(Drawing, SecondReleasesReleaseNothing) {
+    CreateBackBuffer(198, 268);
+    SetTextFont(backBuffer.dc, 16, 16, 0, "roman");
     HDC dc = backBuffer.dc;
     HBITMAP bitmap = backBuffer.bitmap;
     HFONT font = textFont;
+    ASSERT_NE(font, nullptr);
     ReleaseDrawing();
     EXPECT_EQ(backBuffer.dc, nullptr);
     EXPECT_EQ(textFont, nullptr);

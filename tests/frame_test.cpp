@@ -92,7 +92,7 @@ TEST_F(Frames, TheCounterLineOfAMovesFrame) {
         RunGame(kSeed, [&](int frame) {
             if (frame == 1) {
                 gameState.moveCount = c.before;
-                PointAtCell(4);  // tile 6, left of the blank
+                board_cells::MoveMouseTo(4);  // tile 6, left of the blank
                 headless::PressButton(VK_LBUTTON);
             }
             if (frame == 2) {
@@ -158,7 +158,7 @@ TEST_F(Frames, TheWinningMoveWinsInItsOwnFrame) {
         for (const headless::SoundCall& sound : headless::Sounds()) s.sounds.push_back(sound.name);
         seen.push_back(s);
         if (frame == 1) {
-            PointAtCell(8);  // tile 8, right of the blank
+            board_cells::MoveMouseTo(8);  // tile 8, right of the blank
             headless::PressButton(VK_LBUTTON);
         }
         if (frame == 3) {
@@ -166,7 +166,7 @@ TEST_F(Frames, TheWinningMoveWinsInItsOwnFrame) {
             headless::ReleaseButton(VK_LBUTTON);
         }
         if (frame == 5) {
-            PointAtCell(7);  // tile 8 again, beside the blank
+            board_cells::MoveMouseTo(7);  // tile 8 again, beside the blank
             headless::PressButton(VK_LBUTTON);
         }
         if (frame == 8) headless::RequestClose();

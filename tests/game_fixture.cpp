@@ -2,24 +2,28 @@
 
 namespace game_test {
 
-TilePicture::TilePicture() {
-    HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, "media/number.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-    if (!bitmap) return;
+host::Pixels BitmapPixels(HBITMAP bitmap) {
+    host::Pixels pixels;
+    BITMAP info{};
+    if (!GetObjectA(bitmap, sizeof info, &info)) return pixels;
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, bitmap);
-    BITMAP info{};
-    GetObjectA(bitmap, sizeof info, &info);
     pixels.width = info.bmWidth;
     pixels.height = info.bmHeight;
-    pixels.data.resize(static_cast<size_t>(info.bmWidth) * info.bmHeight);
     for (int y = 0; y < info.bmHeight; ++y)
         for (int x = 0; x < info.bmWidth; ++x) {
             COLORREF c = GetPixel(dc, x, y);
-            pixels.data[static_cast<size_t>(y) * info.bmWidth + x] =
-                (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+            pixels.data.push_back(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
         }
     SelectObject(dc, old);
     DeleteDC(dc);
+    return pixels;
+}
+
+TilePicture::TilePicture() {
+    HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, "media/number.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    if (!bitmap) return;
+    pixels = BitmapPixels(bitmap);
     DeleteObject(bitmap);
 }
 

@@ -10,6 +10,7 @@
 
 #include "draw/backbuffer.h"
 #include "game/state.h"
+#include "harness/board_cells.h"
 #include "harness/program_run.h"
 #include "headless.h"
 #include "platform.h"
@@ -22,10 +23,23 @@ inline uint32_t ScreenAt(const host::Pixels& screen, int x, int y) {
     return screen.data[static_cast<size_t>(y) * screen.width + x] & 0xFFFFFF;
 }
 
+// Whether what the platform writes on standard error can be read back with
+// GoogleTest's capture, which swaps file descriptors: under emscripten, node's
+// file system keeps writing to the real one.
+#ifdef __EMSCRIPTEN__
+constexpr bool kStderrCaptured = false;
+#else
+constexpr bool kStderrCaptured = true;
+#endif
+
 constexpr uint32_t kBlue = 0x0000FF;
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kGreen = 0x00FF00;
 constexpr uint32_t kLabel = 0x74FFFE;  // COLORREF 0xfeff74
+
+// The pixels of a bitmap as GetPixel reads them through a memory DC, as
+// 0xRRGGBB; none for a handle that is no bitmap.
+host::Pixels BitmapPixels(HBITMAP bitmap);
 
 // The tile picture's pixels, read through the platform.
 struct TilePicture {
@@ -40,9 +54,6 @@ struct TilePicture {
 int ReadCell(const host::Pixels& screen, const TilePicture& picture, int column, int row);
 // The board as shown: nine values.
 std::vector<int> ReadBoard(const host::Pixels& screen, const TilePicture& picture);
-
-// A press at the centre of board cell `cell`.
-inline void PointAtCell(int cell) { headless::MoveMouse((cell % 3) * 64 + 32, (cell / 3) * 64 + 32); }
 
 struct RunResult {
     bool exited = false;

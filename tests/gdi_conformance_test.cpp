@@ -18,6 +18,7 @@
 
 using testing_support::Canvas;
 using testing_support::IsBlend;
+using testing_support::PatternAt;
 using testing_support::ReadBmp24;
 
 namespace {
@@ -28,9 +29,6 @@ const COLORREF kRed = RGB(255, 0, 0);
 const COLORREF kBlue = RGB(0, 0, 255);
 
 using Points = std::initializer_list<std::pair<int, int>>;
-
-// A colour that differs in every pixel, and in all three channels from its neighbours.
-COLORREF PatternAt(int x, int y) { return RGB(40 + x * 7 % 200, 30 + y * 11 % 200, 10 + (x + y) * 5 % 230); }
 
 void PaintPattern(Canvas& canvas) {
     for (int y = 0; y < canvas.height; ++y)
@@ -446,8 +444,7 @@ class GdiText : public ::testing::Test {
     HGDIOBJ previousFont = nullptr;
 
     void SetUp() override {
-        font = CreateFontA(16, 16, 0, 0, 0, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                           DEFAULT_QUALITY, DEFAULT_PITCH, "roman");
+        font = testing_support::CreateGameFont();
         ASSERT_NE(nullptr, font);
         previousFont = SelectObject(canvas.dc, font);
         ASSERT_NE(nullptr, previousFont);
@@ -474,41 +471,6 @@ class GdiText : public ::testing::Test {
 };
 
 }  // namespace
-
-TEST_F(GdiText, GlyphsAreTheTextColourBlendedIntoTheBackground) {
-    const COLORREF ink = RGB(116, 255, 254), paper = RGB(200, 10, 60);
-    canvas.Fill(paper);
-    Draw("MOVES 0", 7, ink);
-    int exact = 0, blended = 0;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            COLORREF c = canvas.At(x, y);
-            ASSERT_TRUE(IsBlend(c, paper, ink)) << "at " << x << "," << y << ": " << std::hex << c;
-            if (c == ink)
-                ++exact;
-            else if (c != paper)
-                ++blended;
-        }
-    EXPECT_GT(exact, 20);
-    EXPECT_GT(blended, 20);  // antialiased edges
-}
-
-TEST_F(GdiText, TransparentModeKeepsThePixelsBetweenStrokes) {
-    canvas.Fill(kBlack);
-    Draw("MOVES 0", 7, kWhite);
-    const std::vector<COLORREF> overBlack = Snapshot(canvas);
-    PaintPattern(canvas);
-    Draw("MOVES 0", 7, kWhite);
-    int inked = 0;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            if (overBlack[y * kW + x] == kBlack)
-                ASSERT_EQ(PatternAt(x, y), canvas.At(x, y)) << x << "," << y;
-            else
-                ++inked;
-        }
-    EXPECT_GT(inked, 50);
-}
 
 TEST_F(GdiText, OpaqueModeFillsTheCellBoxWithTheBackgroundColour) {
     SIZE size{};
@@ -540,62 +502,11 @@ TEST_F(GdiText, OpaqueModeFillsTheCellBoxWithTheBackgroundColour) {
     }
 }
 
-TEST_F(GdiText, EmptyTextDrawsNothingButSucceeds) {
-    for (int mode : {TRANSPARENT, OPAQUE}) {
-        SetBkMode(canvas.dc, mode);
-        PaintPattern(canvas);
-        const std::vector<COLORREF> before = Snapshot(canvas);
-        SetTextColor(canvas.dc, kRed);
-        EXPECT_TRUE(TextOutA(canvas.dc, 4, 4, "NEW", 0));
-        EXPECT_TRUE(TextOutA(canvas.dc, 4, 4, "", 0));
-        EXPECT_EQ(before, Snapshot(canvas));
-        EXPECT_EQ(kRed, GetTextColor(canvas.dc));  // the colour is set all the same
-    }
-    EXPECT_FALSE(TextOutA(canvas.dc, 4, 4, "NEW", -1));
-}
+// The text cases the game's drawing shares (blending, transparency, empty and
+// counted texts, colours) are one table in draw_conformance_test.cpp, run
+// through TextOutA and through PrintText.
 
-TEST_F(GdiText, AZeroByteInsideTheCountIsDrawnAndTheTextGoesOn) {
-    // Each longer count reaches further right, in extent and in ink.
-    struct Step {
-        int count;
-        int extent;
-        int inkRight;
-    };
-    std::vector<Step> steps;
-    for (int count : {1, 2, 3}) {
-        canvas.Fill(kBlack);
-        Draw("N\0N", count, kWhite);
-        SIZE size{};
-        ASSERT_TRUE(GetTextExtentPoint32A(canvas.dc, "N\0N", count, &size));
-        steps.push_back({count, size.cx, InkRight(kBlack)});
-    }
-    ASSERT_GT(steps[0].inkRight, 0);
-    for (size_t i = 1; i < steps.size(); ++i) {
-        SCOPED_TRACE(steps[i].count);
-        EXPECT_GT(steps[i].extent, steps[i - 1].extent);
-        EXPECT_GT(steps[i].inkRight, steps[i - 1].inkRight);
-    }
-}
-
-TEST_F(GdiText, ASecondTextInAnotherColourShowsNoTraceOfTheFirst) {
-    canvas.Fill(kBlack);
-    Draw("NEW", 3, kRed, 4, 2);
-    const std::vector<COLORREF> first = Snapshot(canvas);
-    Draw("NEW", 3, RGB(0, 255, 0), 100, 20);
-    int green = 0;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            COLORREF c = canvas.At(x, y);
-            if (x < 100) {
-                ASSERT_EQ(first[y * kW + x], c) << x << "," << y;  // the first text is as it was
-            } else {
-                ASSERT_EQ(0, GetRValue(c)) << x << "," << y;
-                ASSERT_EQ(0, GetBValue(c)) << x << "," << y;
-                if (GetGValue(c) == 255) ++green;
-            }
-        }
-    EXPECT_GT(green, 10);
-}
+TEST_F(GdiText, ANegativeCountFails) { EXPECT_FALSE(TextOutA(canvas.dc, 4, 4, "NEW", -1)); }
 
 TEST_F(GdiText, TheGameFontIsSixteenHighAndStretchedWide) {
     SIZE counter{}, narrow{};

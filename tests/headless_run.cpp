@@ -6,6 +6,7 @@
 //   headless_run [FRAME.bmp]   also writes the first frame to FRAME.bmp
 #include <cstdio>
 
+#include "harness/board_cells.h"
 #include "harness/program_run.h"
 #include "headless.h"
 #include "platform.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr int kFrames = 400;
 
 void PointAt(int x, int y) { headless::MoveMouse(x, y); }
-void PointAtCell(int cell) { PointAt(cell % 3 * 64 + 32, cell / 3 * 64 + 32); }
 
 // What happens after frame `frame`: a click every eight frames, walking the
 // cells; NEW every hundred; a right and a middle click, a press outside the
@@ -48,7 +48,7 @@ void Script(int frame) {
     } else if (frame % 128 == 72) {
         headless::ReleaseButton(VK_LBUTTON);
     } else if (phase == 0) {
-        PointAtCell(frame / 8 * 5 % 9);
+        board_cells::MoveMouseTo(frame / 8 * 5 % 9);
         headless::PressButton(VK_LBUTTON);
     } else if (phase == 2) {
         headless::ReleaseButton(VK_LBUTTON);

@@ -86,25 +86,6 @@ struct AllocationWatch {
     ~AllocationWatch() { headless::WatchDecoderAllocations(nullptr); }
 };
 
-// The pixels of a bitmap as GetPixel reads them through a memory DC.
-host::Pixels BitmapPixels(HBITMAP bitmap) {
-    host::Pixels pixels;
-    BITMAP info{};
-    if (!GetObjectA(bitmap, sizeof info, &info)) return pixels;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    pixels.width = info.bmWidth;
-    pixels.height = info.bmHeight;
-    for (int y = 0; y < info.bmHeight; ++y)
-        for (int x = 0; x < info.bmWidth; ++x) {
-            COLORREF c = GetPixel(dc, x, y);
-            pixels.data.push_back(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
-        }
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return pixels;
-}
-
 // The first pixel further than `tolerance` from the expected one per channel,
 // or "" when every pixel matches.
 std::string Mismatch(const host::Pixels& got, const host::Pixels& want, int tolerance) {
@@ -216,14 +197,23 @@ TEST_F(BadMedia, EveryPictureLoadsCleanlyOrNotAtAll) {
         SCOPED_TRACE(c.name);
         HBITMAP bitmap;
         size_t largest;
+        testing::internal::CaptureStderr();
         {
             AllocationWatch watch;
             bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, c.file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
             largest = AllocationWatch::largest;
         }
+        std::string said = testing::internal::GetCapturedStderr();
         EXPECT_LE(largest, kPictureLimit + 65536) << "allocated for a picture beyond the limit";
         if (c.outcome == Outcome::Refused) { EXPECT_EQ(bitmap, nullptr); }
         if (c.outcome == Outcome::Accepted) { EXPECT_NE(bitmap, nullptr); }
+        // A refusal is said on one line naming the file; a load says nothing.
+        std::string line = "vorlani: cannot load the picture \"" + c.file.string() + "\": ";
+        if (bitmap || !kStderrCaptured) { EXPECT_EQ(said, ""); }
+        if (!bitmap && kStderrCaptured) {
+            EXPECT_EQ(said.rfind(line, 0), 0u) << said;
+            EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+        }
         if (bitmap) {
             BITMAP info{};
             EXPECT_NE(GetObjectA(bitmap, sizeof info, &info), 0);
@@ -251,8 +241,9 @@ int WrongCell(const host::Pixels& screen, const TilePicture& picture) {
 }
 
 // The whole game with each picture that is also tried on the real programs:
-// one LoadImageA refuses closes the game before its first frame, cleanly; one
-// it takes is drawn, every tile cut from it as it is.
+// one LoadImageA refuses closes the game before its first frame, cleanly, with
+// exit code 1 and one line saying why; one it takes is drawn, every tile cut
+// from it as it is.
 TEST_F(BadMedia, TheGameClosesBeforeItsFirstFrameOrDrawsThePicture) {
     std::vector<MediaCase> cases = GameCases("pictures");
     MediaCase folderCase;
@@ -267,6 +258,7 @@ TEST_F(BadMedia, TheGameClosesBeforeItsFirstFrameOrDrawsThePicture) {
         RunResult run;
         std::vector<headless::WindowInfo> windows;
         int wrongCell = -1;
+        testing::internal::CaptureStderr();
         InFolder(folder.path, [&] {
             run = RunGame(kSeed, [&](int frame) {
                 if (frame == 2) {
@@ -280,14 +272,23 @@ TEST_F(BadMedia, TheGameClosesBeforeItsFirstFrameOrDrawsThePicture) {
             });
             windows = headless::Windows();
         });
+        std::string said = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(run.exited);
-        EXPECT_EQ(run.exitCode, 0u);
         if (c.outcome == Outcome::Refused) { EXPECT_EQ(run.frames, 0); }
         if (c.outcome == Outcome::Accepted) { EXPECT_EQ(run.frames, 2); }
         if (run.frames == 0) {
+            EXPECT_EQ(run.exitCode, 1u);
+            std::string why = c.name == "missing"         ? "no such file"
+                              : c.name == folderCase.name ? "the file can't be read (Is a directory)"
+                                                          : "not a BMP picture the game can read";
+            if (kStderrCaptured) {
+                EXPECT_EQ(said, "vorlani: cannot load the picture \"media/number.bmp\": " + why + "\n");
+            }
             ASSERT_EQ(windows.size(), 1u);
             EXPECT_TRUE(windows[0].destroyed);
         } else {
+            EXPECT_EQ(run.exitCode, 0u);
+            EXPECT_EQ(said, "");
             EXPECT_EQ(run.frames, 2);
             EXPECT_EQ(wrongCell, -1) << "that cell does not show its tile";
         }
@@ -330,7 +331,7 @@ TEST_F(BadMedia, TheGameGoesOnWithBadSounds) {
         InFolder(folder.path, [&] {
             run = RunGame(kSeed, [&](int frame) {
                 if (frame == 1) {
-                    PointAtCell(4);  // tile 6 beside the blank
+                    board_cells::MoveMouseTo(4);  // tile 6 beside the blank
                     headless::PressButton(VK_LBUTTON);
                 }
                 if (frame == 3) {
@@ -339,7 +340,7 @@ TEST_F(BadMedia, TheGameGoesOnWithBadSounds) {
                     // One move from solved: 8 slides left into the blank.
                     const int32_t nearly[9] = {1, 2, 3, 4, 5, 6, 7, 0, 8};
                     std::copy(nearly, nearly + 9, gameState.board);
-                    PointAtCell(8);
+                    board_cells::MoveMouseTo(8);
                 }
                 if (frame == 5) headless::PressButton(VK_LBUTTON);
                 if (frame == 7) {

@@ -7,6 +7,7 @@
 
 #include "game/moves.h"
 #include "game/state.h"
+#include "harness/board_cells.h"
 #include "headless.h"
 #include "shell/input.h"
 #include "shell/main.h"
@@ -18,7 +19,7 @@ class Moves : public ::testing::Test {
     void SetUp() override {
         headless::Reset();
         ResetProgram();
-        for (int i = 0; i < 26; ++i) gameState.board[i] = OUTSIDE;
+        PrepareBoard();
     }
     void TearDown() override { headless::Reset(); }
 
@@ -31,7 +32,10 @@ class Moves : public ::testing::Test {
         inputState.mouseX = x;
         inputState.mouseY = y;
     }
-    void PointAtCell(int cell) { PointAt((cell % 3) * 64 + 32, (cell / 3) * 64 + 32); }
+    void PointAtCell(int cell) {
+        board_cells::Point centre = board_cells::Centre(cell);
+        PointAt(centre.x, centre.y);
+    }
     std::vector<int32_t> Board() const { return std::vector<int32_t>(gameState.board, gameState.board + 26); }
     size_t Clicks() const { return headless::Sounds().size(); }
 };

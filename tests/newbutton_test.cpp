@@ -18,7 +18,7 @@ class NewButton : public ::testing::Test {
     void SetUp() override {
         headless::Reset();
         ResetProgram();
-        for (int i = 0; i < 26; ++i) gameState.board[i] = OUTSIDE;
+        PrepareBoard();
         rngSeed = 4242;
         NewGame();
         gameState.moveCount = 37;

@@ -15,7 +15,7 @@ class Rules : public ::testing::Test {
   protected:
     void SetUp() override {
         ResetGameState();
-        for (int i = 0; i < 26; ++i) gameState.board[i] = OUTSIDE;
+        PrepareBoard();
     }
     void SetBoard(std::vector<int32_t> cells) {
         for (int i = 0; i < 9; ++i) gameState.board[i] = cells[i];

@@ -128,16 +128,16 @@ TEST_F(Runs, APressHeldAcrossManyFramesMovesOneTile) {
     int32_t countWhileHeld = -1, countReleased = -1;
     RunResult run = RunGame(kSeed, [&](int frame) {
         if (frame == 1) {
-            PointAtCell(4);  // tile 6 beside the blank
+            board_cells::MoveMouseTo(4);  // tile 6 beside the blank
             headless::PressButton(VK_LBUTTON);
         }
-        if (frame == 10) PointAtCell(1);  // now above the new blank: held, so no move
-        if (frame == 20) PointAtCell(5);  // and back beside it
+        if (frame == 10) board_cells::MoveMouseTo(1);  // now above the new blank: held, so no move
+        if (frame == 20) board_cells::MoveMouseTo(5);  // and back beside it
         if (frame == 29) countWhileHeld = gameState.moveCount;
         if (frame == 30) headless::ReleaseButton(VK_LBUTTON);
         if (frame == 34) countReleased = gameState.moveCount;
         if (frame == 35) {
-            PointAtCell(1);  // a new press acts again
+            board_cells::MoveMouseTo(1);  // a new press acts again
             headless::PressButton(VK_LBUTTON);
         }
         if (frame == 40) {
@@ -236,7 +236,7 @@ TEST_F(Runs, MouseMovesSetThePositionAndButtonsAndKeysChangeNothing) {
 TEST_F(Runs, APressOutsideTheWindowStillCounts) {
     int32_t countAfter = -1;
     RunGame(kSeed, [&](int frame) {
-        if (frame == 1) PointAtCell(2);  // tile 1 above the blank, then the pointer leaves
+        if (frame == 1) board_cells::MoveMouseTo(2);  // tile 1 above the blank, then the pointer leaves
         if (frame == 2) headless::PressButtonOutside(VK_LBUTTON);
         if (frame == 5) {
             headless::ReleaseButtonOutside(VK_LBUTTON);
@@ -247,6 +247,9 @@ TEST_F(Runs, APressOutsideTheWindowStillCounts) {
     EXPECT_EQ(countAfter, 1) << "the press is located at the last position inside the window";
 }
 
+// A failed start: the window is shown and closed at once, Shutdown runs at
+// start-up and again in the end sequence, and the process ends with code 1;
+// on Linux the platform says which file and why.
 TEST_F(Runs, WithoutTheTilePictureTheWindowClosesBeforeAnyFrame) {
     char folder[] = "/tmp/vorlani-nomedia-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -254,14 +257,20 @@ TEST_F(Runs, WithoutTheTilePictureTheWindowClosesBeforeAnyFrame) {
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir(folder), 0);
     size_t before = headless::LiveGdiObjects();
+    testing::internal::CaptureStderr();
     RunResult run = RunGame(kSeed, nullptr);
+    std::string said = testing::internal::GetCapturedStderr();
     std::vector<headless::WindowInfo> windows = headless::Windows();
     size_t after = headless::LiveGdiObjects();
+    int destroys = 0;
+    for (const headless::Call& call : headless::Calls()) destroys += call.name == "DestroyWindow";
     ASSERT_EQ(chdir(cwd), 0);
     rmdir(folder);
 
     EXPECT_TRUE(run.exited);
-    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.exitCode, 1u);
+    if (kStderrCaptured) { EXPECT_EQ(said, "vorlani: cannot load the picture \"media/number.bmp\": no such file\n"); }
+    EXPECT_EQ(destroys, 2) << "Shutdown at start-up and in the end sequence";
     EXPECT_EQ(run.frames, 0);
     EXPECT_EQ(headless::PresentCount(), 0);
     EXPECT_TRUE(headless::Sounds().empty());

@@ -24,6 +24,11 @@ void Canvas::Fill(COLORREF colour) {
         for (int x = 0; x < width; ++x) SetPixel(dc, x, y, colour);
 }
 
+HFONT CreateGameFont() {
+    return CreateFontA(16, 16, 0, 0, 0, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH, "roman");
+}
+
 static bool Between(int value, int a, int b) { return value >= std::min(a, b) && value <= std::max(a, b); }
 
 bool IsBlend(COLORREF c, COLORREF from, COLORREF to) {

@@ -21,6 +21,14 @@ struct Canvas {
     void Fill(COLORREF colour);
 };
 
+// A colour that differs in every pixel, and in all three channels from its
+// neighbours: a background on which any pixel a drawing call touches shows.
+inline COLORREF PatternAt(int x, int y) { return RGB(40 + x * 7 % 200, 30 + y * 11 % 200, 10 + (x + y) * 5 % 230); }
+
+// The game's font as the drawing layer makes it (SetTextFont with 16 by 16,
+// weight 0, "roman"), made here with CreateFontA alone.
+HFONT CreateGameFont();
+
 // Whether each channel of `c` lies between those of `from` and `to`.
 bool IsBlend(COLORREF c, COLORREF from, COLORREF to);
 

@@ -25,6 +25,7 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
         ".wav": "audio/wav",
         ".bmp": "image/bmp",
         ".ttf": "font/ttf",
+        ".webmanifest": "application/manifest+json",
     }
 
     def end_headers(self):

@@ -17,17 +17,16 @@ so it does, asked for nothing, where the X resources say Xft.dpi is 192.
 Exits non-zero with a message on the first thing that is wrong.
 """
 
-import argparse
 import subprocess
 import sys
 import time
 
 from harness import programs
-from harness.playthrough import EXIT_LIMIT, FIRST_FRAME_TIMEOUT, Failure, board_text, check, check_deal, log, neighbours
+from harness.playthrough import (EXIT_LIMIT, FIRST_FRAME_TIMEOUT, TILE, Failure, board_text, cell_centre, check,
+                                 check_deal, log, neighbours)
 from harness.programs import BLUE, CLIENT_H, CLIENT_W, FRAME_X, FRAME_Y, WINDOW_H, WINDOW_W, Run
 
 SCREEN_W, SCREEN_H = 1280, 800
-TILE = 64
 # _MOTIF_WM_HINTS of a window with a caption, a system menu and a close box
 # and nothing else: flags (functions, decorations), functions (move, close),
 # decorations (border, title, menu).
@@ -176,8 +175,8 @@ def at_scale_two(disp, cells, target):
 
         blank = board.index(0)
         mover = neighbours(blank)[0]
-        r, c = divmod(mover, 3)
-        disp.press(origin[0] + (c * TILE + TILE // 2) * scale, origin[1] + (r * TILE + TILE // 2) * scale)
+        x, y = cell_centre(mover)
+        disp.press(origin[0] + x * scale, origin[1] + y * scale)
         expected = list(board)
         expected[blank], expected[mover] = board[mover], 0
         moved, board = wait_board(disp, cells, origin, scale, differs_from=shot)
@@ -219,9 +218,7 @@ def at_the_desktops_dpi(disp, target):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    programs.add_arguments(ap)
-    target = programs.from_arguments(ap, ap.parse_args())
+    target = programs.target_from_command_line(__doc__)
 
     def body(disp, cells):
         under_window_manager(disp, target)

@@ -8,17 +8,17 @@ The program starts in a fresh folder holding a copy of media/. The test reads
 the board off screenshots by matching each 64x64 cell against the tile
 picture, slides a tile, presses a tile that cannot move, presses NEW, closes
 the window as a window manager would (harness.playthrough), and finally
-starts the program once more without its tile picture. Exits non-zero with a
-message on the first thing that is wrong.
+starts the program once more without its tile picture: it must end before a
+frame with exit code 1, the Linux program saying why in one line. Exits
+non-zero with a message on the first thing that is wrong.
 """
 
-import argparse
 import sys
 import time
 
 from harness import programs
 from harness.playthrough import EXIT_LIMIT, Failure, check, log, play
-from harness.programs import Run, grab_client, shows_frame
+from harness.programs import CANNOT_LOAD, Run, grab_client, shows_frame
 
 
 def run_without_picture(disp, target):
@@ -35,14 +35,20 @@ def run_without_picture(disp, target):
             raise Failure("without media/number.bmp a frame appeared")
         log(f"  without media/number.bmp: ended after {took:.3f} s with exit code "
             f"{prog.returncode}, no frame")
-        if prog.returncode != 0:
-            raise Failure(f"exit code {prog.returncode} without media/number.bmp\n{prog.output()}")
+        if prog.returncode != 1:
+            raise Failure(f"exit code {prog.returncode} without media/number.bmp, not 1 (a failed start)"
+                          f"\n{prog.output()}")
+        # The Linux program says why on standard error; the exe has no console.
+        if not target.wine_prefix:
+            said = prog.output()
+            log(f"  and said: {said}")
+            if said != CANNOT_LOAD + "no such file":
+                raise Failure(f"without media/number.bmp the program said {said!r}, not the one line "
+                              f"{CANNOT_LOAD + 'no such file'!r}")
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    programs.add_arguments(ap)
-    target = programs.from_arguments(ap, ap.parse_args())
+    target = programs.target_from_command_line(__doc__)
 
 
     def body(disp, cells):

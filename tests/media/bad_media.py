@@ -2,7 +2,8 @@
 """Starts the real program with each bad or unusual media/number.bmp of the
 damaged-media table that is tried in the game (harness.media), one at a time,
 on a virtual X display, and reports what the platform's own LoadImageA made
-of it: "closed" (the program ended with code 0 before any frame) or "drawn"
+of it: "closed" (the program ended with code 1 before any frame, a failed
+start, the Linux program saying why in one line on standard error) or "drawn"
 (a frame with the blue board appeared; the window is then closed as a window
 manager would).
 
@@ -16,7 +17,6 @@ and our own platform may differ on them (Wine, for one, makes a bitmap of a
 file cut short in its headers or claiming a width of 0).
 """
 
-import argparse
 import sys
 import time
 
@@ -26,6 +26,18 @@ from harness.programs import Run, grab_client, shows_frame
 EXIT_LIMIT = 5.0     # a refused picture must end the program within this
 FRAME_LIMIT = 15.0   # a valid one must show a frame within this
 SHOWN = {media.REFUSED: "closed", media.ACCEPTED: "drawn"}
+
+
+def closed(target, code, said):
+    """How a run that ended before any frame closed; the Linux program's
+    reason follows the colon."""
+    if code != 1:
+        return f"closed with code {code}"
+    if target.wine_prefix:
+        return "closed"
+    if not said.startswith(programs.CANNOT_LOAD) or "\n" in said:
+        return f"closed, saying {said!r}"
+    return "closed: " + said[len(programs.CANNOT_LOAD):]
 
 
 def run_case(disp, target, picture):
@@ -38,16 +50,14 @@ def run_case(disp, target, picture):
                     return "drawn, did not close", run.elapsed()
                 return "drawn", run.elapsed()
             if code is not None:
-                return ("closed" if code == 0 else f"closed with code {code}"), run.elapsed()
+                return closed(target, code, run.output()), run.elapsed()
             if run.elapsed() > FRAME_LIMIT:
                 return "neither drawn nor closed", run.elapsed()
             time.sleep(0.02)
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    programs.add_arguments(ap)
-    target = programs.from_arguments(ap, ap.parse_args())
+    target = programs.target_from_command_line(__doc__)
     failures = 0
     with xsession.Display() as disp, target:
         for case in media.picture_cases():
@@ -55,7 +65,7 @@ def main():
                 continue
             outcome, took = run_case(disp, target, case.data)
             wanted = SHOWN.get(case.everywhere)
-            bad = wanted is not None and outcome != wanted
+            bad = wanted is not None and outcome.split(":")[0] != wanted
             failures += bad
             print(f"{'FAIL' if bad else 'ok  '} {case.name:50s} {outcome} ({took:.2f} s)"
                   + (f", wanted {wanted}" if bad else ""), flush=True)

@@ -28,12 +28,13 @@ import devtools  # noqa: E402
 import serve  # noqa: E402
 from harness import MEDIA, text_golden  # noqa: E402
 # The tile picture, the board read off a screenshot and the rules, as the desktop play-through has them.
-from harness.playthrough import (COUNTER_ROWS, TILE, Cells, Failure, board_text, check_deal,  # noqa: E402
-                                 load_bmp, neighbours)
+from harness.playthrough import (Cells, Failure, board_text, cell_centre, check_deal, check_slide,  # noqa: E402
+                                 counter_region, load_bmp, neighbours, wait_for, wait_stable)
 
 CLIENT_W, CLIENT_H = 192, 243
 FIRST_FRAME_TIMEOUT = 20.0
-CHANGE_TIMEOUT = 3.0
+# What the waits call the client area here.
+CANVAS = "the canvas"
 
 # Runs before the page's scripts: notes the first picture put on a canvas,
 # every AudioContext made, and the samples of every sound given to Web Audio.
@@ -63,12 +64,14 @@ def log(msg):
 
 
 class Game:
-    """The page in one tab: where its canvas is and what it shows."""
+    """The page in one tab: where its canvas is and what it shows, in device
+    pixels (the page's CSS pixels times its device pixel ratio)."""
 
     def __init__(self, page):
         self.page = page
-        self.rect = None
-        self.scale = None
+        self.rect = None   # the canvas's top left corner, in device pixels
+        self.scale = None  # device pixels per client pixel
+        self.ratio = None  # device pixels per CSS pixel
 
     def locate(self):
         info = self.page.evaluate("""(() => {
@@ -82,20 +85,30 @@ class Game:
             raise Failure(f"the page shows {info['count']} canvases; expected one")
         if (info["width"], info["height"]) != (CLIENT_W, CLIENT_H):
             raise Failure(f"the canvas is {info['width']}x{info['height']}; the client area is {CLIENT_W}x{CLIENT_H}")
-        scale = info["w"] / CLIENT_W * info["ratio"]
-        if scale != int(scale) or info["h"] / CLIENT_H * info["ratio"] != scale or scale < 1:
-            raise Failure(f"the canvas is shown {info['w']}x{info['h']}: not the client area enlarged by a whole factor")
-        if info["x"] != int(info["x"]) or info["y"] != int(info["y"]):
-            raise Failure(f"the canvas starts at ({info['x']}, {info['y']}), between pixels")
-        self.rect = (int(info["x"]), int(info["y"]))
-        self.scale = int(scale)
+        ratio = info["ratio"]
+        x, y, w, h = (info[key] * ratio for key in ("x", "y", "w", "h"))
+        scale = round(w / CLIENT_W)
+        # The browser's own arithmetic leaves a float's last bits either side.
+        if scale < 1 or any(abs(a - b) > 1e-3 for a, b in ((w, CLIENT_W * scale), (h, CLIENT_H * scale))):
+            raise Failure(f"the canvas is shown {w:g}x{h:g} device pixels: "
+                          "not the client area enlarged by a whole factor")
+        if abs(x - round(x)) > 1e-3 or abs(y - round(y)) > 1e-3:
+            raise Failure(f"the canvas starts at ({x:g}, {y:g}) device pixels, between pixels")
+        self.rect = (round(x), round(y))
+        self.scale = scale
+        self.ratio = ratio
         return self.scale
+
+    def shot(self, x, y, width, height):
+        """A rectangle of the page in device pixels, as RGB rows."""
+        r = self.ratio
+        return devtools.decode_png(self.page.screenshot(x / r, y / r, width / r, height / r))
 
     def grab(self):
         """The client area's pixels as RGB rows, read off a screenshot. Each
         client pixel must be a k-by-k square of one colour."""
         k = self.scale
-        rows = devtools.decode_png(self.page.screenshot(self.rect[0], self.rect[1], CLIENT_W * k, CLIENT_H * k))
+        rows = self.shot(self.rect[0], self.rect[1], CLIENT_W * k, CLIENT_H * k)
         if len(rows) != CLIENT_H * k or len(rows[0]) != CLIENT_W * k * 3:
             raise Failure(f"a screenshot of the canvas came out {len(rows[0]) // 3}x{len(rows)}")
         client = []
@@ -110,45 +123,25 @@ class Game:
             client.append(bytes(line))
         return client
 
-    def wait_stable(self, timeout=CHANGE_TIMEOUT):
-        last = self.grab()
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            time.sleep(0.1)
-            now = self.grab()
-            if now == last:
-                return now
-            last = now
-        raise Failure("the canvas kept changing with no input")
+    def wait_stable(self):
+        return wait_stable(self.grab, where=CANVAS)
 
-    def wait_for(self, test, what, timeout=CHANGE_TIMEOUT):
-        deadline = time.monotonic() + timeout
-        while True:
-            client = self.grab()
-            if test(client):
-                return client
-            if time.monotonic() > deadline:
-                raise Failure(f"timed out after {timeout:.0f} s waiting for {what}")
-            time.sleep(0.03)
+    def wait_for(self, test, what):
+        return wait_for(self.grab, test, what)
 
     def page_point(self, x, y):
-        """The page position of client pixel (x, y)'s centre."""
+        """The page position (CSS pixels) of client pixel (x, y)'s centre."""
         k = self.scale
-        return self.rect[0] + x * k + k / 2, self.rect[1] + y * k + k / 2
+        return (self.rect[0] + x * k + k / 2) / self.ratio, (self.rect[1] + y * k + k / 2) / self.ratio
 
     def press_client(self, x, y):
         self.page.press(*self.page_point(x, y))
 
     def press_cell(self, cell):
-        r, c = divmod(cell, 3)
-        self.press_client(c * TILE + TILE // 2, r * TILE + TILE // 2)
+        self.press_client(*cell_centre(cell))
 
     def watch(self, what):
         return self.page.evaluate(f"window.__vorlaniWatch.{what}")
-
-
-def counter(client):
-    return [client[y] for y in COUNTER_ROWS]
 
 
 def wav_samples(path):
@@ -212,7 +205,7 @@ def play(browser, url, cells):
     if differing:
         raise Failure("the label and the counter line are not drawn as in tests/golden/text_lines.txt "
                       f"(largest channel difference {largest}): " + "; ".join(places))
-    counter0 = counter(first)
+    counter0 = counter_region(first)
     if game.watch("audioContexts") != 0:
         raise Failure("sound was set up before the first press")
 
@@ -231,15 +224,8 @@ def play(browser, url, cells):
     mover = neighbours(blank)[0]
     log(f"  pressing tile {board[mover]} in cell {mover}, next to the blank")
     game.press_cell(mover)
-    expected = list(board)
-    expected[blank], expected[mover] = board[mover], 0
-    game.wait_for(lambda c: c[:3 * TILE] != first[:3 * TILE], "the board to change after pressing a movable tile")
-    moved = game.wait_stable()
-    board = cells.read_board(moved)
-    log(f"  after the move: {board_text(board)}")
-    if board != expected:
-        raise Failure(f"expected {board_text(expected)} after the move, read {board_text(board)}")
-    if counter(moved) == counter0:
+    moved, board = check_slide(cells, board, mover, first, game.grab, "pressing a movable tile", CANVAS)
+    if counter_region(moved) == counter0:
         raise Failure("the counter line looks as it did at 0 moves after a tile moved")
     check_sound(game.watch("sounds"), os.path.join(MEDIA, "clic.wav"))
 
@@ -248,24 +234,18 @@ def play(browser, url, cells):
     # canvas, press outside.
     blank = board.index(0)
     mover = neighbours(blank)[0]
-    r, c = divmod(mover, 3)
-    x, y = game.page_point(c * TILE + TILE // 2, r * TILE + TILE // 2)
+    x, y = game.page_point(*cell_centre(mover))
     page.mouse("mouseMoved", x, y)
     time.sleep(0.1)
-    outside = (game.rect[0] / 2, y)
+    outside = (game.rect[0] / game.ratio / 2, y)
     log(f"  pointing at tile {board[mover]}, then pressing outside the canvas at {outside}")
     page.press(*outside)
-    expected = list(board)
-    expected[blank], expected[mover] = board[mover], 0
-    game.wait_for(lambda c: c[:3 * TILE] != moved[:3 * TILE], "the board to change after a press outside the canvas")
-    board = cells.read_board(game.wait_stable())
-    if board != expected:
-        raise Failure(f"expected {board_text(expected)} after the press outside, read {board_text(board)}")
+    check_slide(cells, board, mover, moved, game.grab, "a press outside the canvas", CANVAS)
 
     # NEW deals again and the counter goes back to 0.
     log("  pressing NEW")
     game.press_client(90, 206)
-    game.wait_for(lambda c: counter(c) == counter0, "the counter line to show 0 again after NEW")
+    game.wait_for(lambda c: counter_region(c) == counter0, "the counter line to show 0 again after NEW")
     fresh = game.wait_stable()
     new_board = cells.read_board(fresh)
     log(f"  new deal: {board_text(new_board)}")

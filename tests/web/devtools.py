@@ -213,6 +213,15 @@ class Page:
                 raise DevToolsError(f"{url} did not load within {timeout} s")
             self.pump(0.05)
 
+    def reload(self, timeout=30):
+        self.loaded = False
+        self.send("Page.reload")
+        deadline = time.monotonic() + timeout
+        while not self.loaded:
+            if time.monotonic() > deadline:
+                raise DevToolsError(f"the page did not load again within {timeout} s")
+            self.pump(0.05)
+
     def evaluate(self, expression, timeout=30):
         result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True,
                                                 "awaitPromise": True}, timeout)

@@ -1,0 +1,274 @@
+#!/usr/bin/env python3
+"""Plays the browser edition on emulated phones in headless Chromium.
+
+    phone_test.py [--site build/web]
+
+Each phone's screen (CSS pixels and device pixel ratio) is emulated upright
+and on its side, with touch: the game must stand at the largest whole
+enlargement that leaves the page's margin, on whole device pixels, every game
+pixel a sharp square of device pixels, with the title and the hint beside it
+and not over it. On one phone, taps held 20, 50 and 100 ms each move a tile
+and a tap on NEW deals again; turned on its side mid-game, the game is placed
+anew; then what a finger does to a page by default (zoom, scroll, pull,
+select, a menu) must not happen. The board is read off
+screenshots as browser_test.py does. Exits non-zero with a message on the
+first thing that is wrong.
+"""
+
+import argparse
+import os
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, HERE)
+sys.path.insert(0, ROOT)
+sys.path.insert(0, os.path.join(ROOT, "web"))
+import devtools  # noqa: E402
+import serve  # noqa: E402
+from browser_test import CLIENT_H, CLIENT_W, FIRST_FRAME_TIMEOUT, WATCH, Game, check_problems  # noqa: E402
+from harness import MEDIA, text_golden  # noqa: E402
+from harness.playthrough import (Cells, Failure, board_text, cell_centre, check_deal, check_slide,  # noqa: E402
+                                 counter_region, load_bmp, neighbours)
+
+BACKGROUND = bytes((0x1D, 0x1F, 0x21))  # the page's, around the game
+# Phones as their browsers report them, upright: CSS width and height, device
+# pixel ratio; then where the game must stand, upright and on its side, as
+# (enlargement, left, top) in device pixels. Each side keeps at least 8 CSS
+# pixels of margin; the game is centred, an odd device pixel going right or down.
+PHONES = [
+    (390, 844, 3, (5, 105, 658), (4, 882, 99)),
+    (360, 640, 2, (3, 72, 275), (2, 448, 117)),
+    (412, 915, 2.625, (5, 60, 593), (4, 816, 54)),
+]
+TAP_HOLDS = (0.02, 0.05, 0.1)
+TAPS_EACH = 4
+
+# What the page lets a finger do: a pointer the browser takes over for a pan
+# or a zoom gets pointercancel; a selection begins with selectstart; the menu
+# a long press or a right press would open is the contextmenu event's default.
+GESTURES = r"""
+(() => {
+  const seen = window.__vorlaniGestures = {cancels: 0, selections: 0, menus: []};
+  window.addEventListener('pointercancel', () => { seen.cancels += 1; }, true);
+  window.addEventListener('selectstart', () => { seen.selections += 1; }, true);
+  // Read once every listener has had it.
+  window.addEventListener('contextmenu', e => setTimeout(() => seen.menus.push(e.defaultPrevented)));
+})();
+"""
+
+
+def log(msg):
+    print(msg, flush=True)
+
+
+def emulate(page, width, height, ratio, upright):
+    if not upright:
+        width, height = height, width
+    page.send("Emulation.setDeviceMetricsOverride", {
+        "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": True,
+        "screenOrientation": {"type": "portraitPrimary" if upright else "landscapePrimary",
+                              "angle": 0 if upright else 90}})
+    page.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
+
+def touch(page, kind, points=()):
+    page.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": [
+        {"x": x, "y": y, "id": i} for i, (x, y) in enumerate(points)]})
+
+
+def tap(page, x, y, hold):
+    touch(page, "touchStart", [(x, y)])
+    time.sleep(hold)
+    touch(page, "touchEnd")
+
+
+def drag(page, paths):
+    """Fingers moved together along their paths of points, 16 ms a step."""
+    touch(page, "touchStart", [path[0] for path in paths])
+    for step in range(1, len(paths[0])):
+        time.sleep(0.016)
+        touch(page, "touchMove", [path[step] for path in paths])
+    touch(page, "touchEnd")
+
+
+def open_phone(browser, url, phone, upright):
+    page = browser.new_page(WATCH + GESTURES)
+    emulate(page, *phone[:3], upright)
+    page.navigate(url)
+    page.wait_for("window.__vorlaniWatch.firstFrame !== null", FIRST_FRAME_TIMEOUT, "the first frame on the canvas")
+    game = Game(page)
+    game.locate()
+    return page, game
+
+
+def turn(page, game, phone, upright):
+    """The phone turned: the page's size changes under the running game."""
+    emulate(page, *phone[:3], upright)
+    want = phone[3] if upright else phone[4]
+    deadline = time.monotonic() + 3
+    while (game.locate(), *game.rect) != want and time.monotonic() < deadline:
+        time.sleep(0.05)
+
+
+def check_layout(page, game, phone, upright, cells):
+    """The game where it must be, sharp, with nothing over it; the text beside it."""
+    width, height, ratio = phone[:3]
+    want = phone[3] if upright else phone[4]
+    got = (game.scale, *game.rect)
+    k, left, top = got
+    log(f"  {width if upright else height}x{height if upright else width} at {ratio:g}, "
+        f"{'upright' if upright else 'on its side'}: the game enlarged {k} times at ({left}, {top}) device pixels, "
+        f"{CLIENT_W * k}x{CLIENT_H * k}")
+    if got != want:
+        raise Failure(f"expected the game enlarged {want[0]} times at ({want[1]}, {want[2]}), found {got}")
+    # Every game pixel one k-by-k square (grab checks each), and the page's
+    # own colour in the ring of device pixels around the canvas.
+    client = game.wait_stable()
+    ring = game.shot(left - 1, top - 1, CLIENT_W * k + 2, CLIENT_H * k + 2)
+    edge = [ring[0], ring[-1]] + [row[:3] + row[-3:] for row in ring]
+    if any(line != BACKGROUND * (len(line) // 3) for line in edge):
+        raise Failure("the device pixels around the game are not all the page's background")
+    log(f"    all {CLIENT_W * CLIENT_H} game pixels are sharp {k}x{k} squares; the ring around is the page's")
+    board = cells.read_board(client)
+    check_deal(board, "first frame")
+    differing, _, _, places = text_golden.compare(client)
+    if differing:
+        raise Failure("the label and the counter line are not drawn as in tests/golden/text_lines.txt: "
+                      + "; ".join(places))
+
+    text = page.evaluate("""(() => {
+        const box = e => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+        const hint = document.getElementById('hint');
+        return {title: box(document.getElementById('title')), hint: box(hint),
+                shown: ['title', 'hint'].map(id => getComputedStyle(document.getElementById(id)).visibility),
+                line: parseFloat(getComputedStyle(hint).lineHeight), w: innerWidth, h: innerHeight};
+    })()""")
+    game_box = (left / ratio, top / ratio, (left + CLIENT_W * k) / ratio, (top + CLIENT_H * k) / ratio)
+    for name in ("title", "hint"):
+        box = text[name]
+        if text["shown"][["title", "hint"].index(name)] != "visible":
+            raise Failure(f"the {name} is not shown")
+        if box[0] < 0 or box[1] < 0 or box[2] > text["w"] or box[3] > text["h"]:
+            raise Failure(f"the {name} at {box} is not all on the page")
+        if box[0] < game_box[2] and game_box[0] < box[2] and box[1] < game_box[3] and game_box[1] < box[3]:
+            raise Failure(f"the {name} at {box} lies over the game at {game_box}")
+    if upright and text["hint"][3] - text["hint"][1] > 1.5 * text["line"]:
+        raise Failure("the hint takes more than one line on an upright phone")
+    log(f"    the title at {[round(v) for v in text['title']]} and the hint at {[round(v) for v in text['hint']]} "
+        "CSS pixels, clear of the game")
+
+
+def check_taps(page, game, cells):
+    """Taps of each length on a tile beside the gap each move it; a tap on NEW deals again."""
+    shot = game.wait_stable()
+    counter0 = counter_region(shot)
+    board = cells.read_board(shot)
+    for hold in TAP_HOLDS:
+        for i in range(TAPS_EACH):
+            choices = neighbours(board.index(0))
+            mover = choices[i % len(choices)]
+            tap(page, *game.page_point(*cell_centre(mover)), hold)
+            shot, board = check_slide(cells, board, mover, shot, game.grab, f"a tap held {hold * 1000:.0f} ms",
+                                      "the canvas")
+        log(f"  taps held {hold * 1000:.0f} ms: each of {TAPS_EACH} moved the tile")
+    tap(page, *game.page_point(90, 206), TAP_HOLDS[0])
+    game.wait_for(lambda c: counter_region(c) == counter0, "the counter line to show 0 again after a tap on NEW")
+    fresh = cells.read_board(game.wait_stable())
+    check_deal(fresh, "after NEW")
+    log(f"  a {TAP_HOLDS[0] * 1000:.0f} ms tap on NEW dealt {board_text(fresh)}")
+
+
+def check_gestures(page, game):
+    """A double tap, a long press, a pull from the top, a swipe and a pinch:
+    the page neither zooms, scrolls, reloads nor selects, the browser takes
+    no pointer over, and no menu opens."""
+    page.evaluate("window.__vorlaniStays = true")
+    hint = page.evaluate("""(() => { const r = document.getElementById('hint').getBoundingClientRect();
+                                      return [r.left + r.width / 2, r.top + r.height / 2]; })()""")
+    w, h = page.evaluate("[innerWidth, innerHeight]")
+    mid = (w / 2, h / 2)
+
+    def check(what):
+        time.sleep(0.4)
+        state = page.evaluate("""({scale: visualViewport.scale, x: scrollX, y: scrollY,
+                                   top: visualViewport.offsetTop, selected: getSelection().toString(),
+                                   stays: window.__vorlaniStays === true, seen: window.__vorlaniGestures})""")
+        if not state["stays"]:
+            raise Failure(f"{what} reloaded the page")
+        if state["scale"] != 1 or state["top"] != 0:
+            raise Failure(f"{what} zoomed the page to {state['scale']} (offset {state['top']})")
+        if state["x"] != 0 or state["y"] != 0:
+            raise Failure(f"{what} scrolled the page to ({state['x']}, {state['y']})")
+        seen = state["seen"]
+        if seen["cancels"]:
+            raise Failure(f"{what}: the browser took the touch over (pointercancel) for a pan or a zoom")
+        if seen["selections"] or state["selected"]:
+            raise Failure(f"{what} began a selection ({state['selected']!r})")
+        if not all(seen["menus"]):
+            raise Failure(f"{what}: a context menu was let open")
+        log(f"  {what}: no zoom, scroll, reload, selection or menu")
+
+    for where, point in (("the hint", hint), ("the game", mid)):
+        tap(page, *point, 0.03)
+        time.sleep(0.08)
+        tap(page, *point, 0.03)
+        check(f"a double tap on {where}")
+    tap(page, *hint, 1.0)
+    check("a long press on the hint")
+    drag(page, [[(w / 2, 5 + y) for y in range(0, int(h * 0.7), 40)]])
+    check("a pull down from the top")
+    drag(page, [[(w / 2, h - 5 - y) for y in range(0, int(h * 0.7), 40)]])
+    check("a swipe up")
+    drag(page, [[(mid[0] - 40 - d, mid[1] - d) for d in range(0, 120, 10)],
+                [(mid[0] + 40 + d, mid[1] + d) for d in range(0, 120, 10)]])
+    check("a pinch")
+    # Headless Chromium makes no menu of a long touch; a right press asks for one the same way.
+    page.mouse("mousePressed", *hint, "right", 2)
+    page.mouse("mouseReleased", *hint, "right", 0)
+    time.sleep(0.2)
+    if not page.evaluate("window.__vorlaniGestures.menus.length"):
+        raise Failure("a right press gave no contextmenu event to look at")
+    check("a right press on the hint")
+    # Nor does it pull to refresh: what a phone's browser reads for that.
+    kept = page.evaluate("[document.documentElement, document.body].map(e => getComputedStyle(e).overscrollBehaviorY)")
+    if kept != ["none", "none"]:
+        raise Failure(f"the page lets a pull overscroll it (overscroll-behavior-y {kept})")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--site", default=os.path.join(ROOT, "build", "web"))
+    args = ap.parse_args()
+    try:
+        if not os.path.isfile(os.path.join(args.site, "index.html")):
+            raise Failure(f"no index.html in {args.site} (scripts/web builds the site)")
+        cells = Cells(load_bmp(os.path.join(MEDIA, "number.bmp")))
+        with serve.Server(args.site) as server, devtools.Chromium() as browser:
+            log(f"the page at {server.url}, from {args.site}")
+            for phone in PHONES:
+                for upright in (True, False):
+                    page, game = open_phone(browser, server.url, phone, upright)
+                    check_layout(page, game, phone, upright, cells)
+                    check_problems(page)
+                    page.close()
+            log(f"playing by touch on the {PHONES[0][0]}x{PHONES[0][1]} phone, upright")
+            page, game = open_phone(browser, server.url, PHONES[0], True)
+            check_taps(page, game, cells)
+            log("  turned on its side mid-game")
+            turn(page, game, PHONES[0], upright=False)
+            check_layout(page, game, PHONES[0], False, cells)
+            turn(page, game, PHONES[0], upright=True)
+            check_gestures(page, game)
+            check_problems(page)
+            page.close()
+    except (Failure, devtools.DevToolsError) as e:
+        print(f"FAIL: {e}", file=sys.stderr, flush=True)
+        return 1
+    log("PASS")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
