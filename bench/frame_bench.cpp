@@ -1,12 +1,18 @@
-// One RenderFrame on the headless host, beside a baseline in the same run:
-// one fill and one copy of the 198 by 268 32-bit buffer with memset and memcpy.
+// RenderFrame on the headless host, beside a baseline in the same run: one
+// fill and one copy of the 198 by 268 32-bit buffer with memset and memcpy.
+// Two frames: the same frame as the last (the game at rest), and one in
+// which a tile has moved since the last (each frame moves it back and forth).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "game/frame.h"
+#include "game/state.h"
 #include "harness/program_run.h"
 #include "headless.h"
 
@@ -29,24 +35,31 @@ void BM_Baseline(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline)->Repetitions(9)->ReportAggregatesOnly(true);
 
-void BM_RenderFrame(benchmark::State& state) {
+void BM_UnchangedFrame(benchmark::State& state) {
     for (auto _ : state) RenderFrame();
 }
-BENCHMARK(BM_RenderFrame)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UnchangedFrame)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// Prints the medians and their ratio after the usual report.
+void BM_MovedTileFrame(benchmark::State& state) {
+    // Tile 8 goes back and forth between the last two cells; nothing is solved.
+    const int32_t board[9] = {2, 1, 3, 4, 5, 6, 7, 8, 0};
+    std::memcpy(gameState.board, board, sizeof board);
+    for (auto _ : state) {
+        std::swap(gameState.board[7], gameState.board[8]);
+        RenderFrame();
+    }
+}
+BENCHMARK(BM_MovedTileFrame)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// Keeps the medians for the ratios after the usual report.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.aggregate_name == "median") {
-                double ns = run.GetAdjustedRealTime();
-                if (run.run_name.function_name == "BM_Baseline") baseline = ns;
-                if (run.run_name.function_name == "BM_RenderFrame") frame = ns;
-            }
+            if (run.aggregate_name == "median") medians[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
-    double baseline = 0, frame = 0;
+    std::map<std::string, double> medians;
 };
 
 }  // namespace
@@ -56,11 +69,21 @@ int main(int argc, char** argv) {
     StartGame();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.baseline > 0 && reporter.frame > 0) {
-        const double ratio = reporter.frame / reporter.baseline, goal = 1.5;
-        std::printf("frame median %.0f ns, baseline median %.0f ns\n", reporter.frame, reporter.baseline);
-        std::printf("frame / (memset + memcpy): %.2f, goal at most %.1f: %s\n", ratio, goal,
-                    ratio <= goal ? "met" : "not met");
+    const double baseline = reporter.medians["BM_Baseline"];
+    struct Figure {
+        const char* name;
+        const char* benchmark;
+        double goal;
+    };
+    const Figure figures[] = {{"unchanged frame", "BM_UnchangedFrame", 0.3},
+                              {"moved-tile frame", "BM_MovedTileFrame", 1.5}};
+    if (baseline > 0) std::printf("baseline (memset + memcpy) median %.0f ns\n", baseline);
+    for (const Figure& f : figures) {
+        const double ns = reporter.medians[f.benchmark];
+        if (baseline <= 0 || ns <= 0) continue;
+        const double ratio = ns / baseline;
+        std::printf("%s median %.0f ns: / (memset + memcpy) %.2f, goal at most %.1f: %s\n", f.name, ns, ratio, f.goal,
+                    ratio <= f.goal ? "met" : "not met");
     }
     return 0;
 }

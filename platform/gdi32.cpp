@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gdi32_deferral.h"
 #include "gdi32_font.h"
 #include "gdi32_objects.h"
 #include "gdi32_pixels.h"
@@ -105,6 +106,7 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
             }
             uint32_t old = dc.bitmap;
             dc.bitmap = index;
+            dc.bits = &bitmap;
             dc.surface = &bitmap.pixels;
             HGDIOBJ previous = HandleOf(old);
             if (!t.slots[old].stock) LetGo(old);
@@ -176,44 +178,57 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     host::Pixels* p = dc->surface;
-    // The outline runs along the inside of the rectangle; a 1x1 one draws nothing.
-    if (!p || right - left < 1 || bottom - top < 1 || (right - left == 1 && bottom - top == 1)) return TRUE;
-    const uint32_t pen = dc->penPixel;
-    bool wrote = FillRect(*p, left, top, right, top + 1, pen);
-    wrote |= FillRect(*p, left, bottom - 1, right, bottom, pen);
-    // The rows between: pen, brush, pen.
-    const int rows = RowsOf(*p);
-    const int x0 = std::max(left, 0), x1 = std::min(right, p->width);
-    const int y0 = std::max(top + 1, 0), y1 = std::min(bottom - 1, rows);
-    if (x0 < x1 && y0 < y1) {
-        const int b0 = std::max(left + 1, 0), b1 = dc->brushHollow ? b0 : std::min(right - 1, p->width);
-        const size_t stride = static_cast<size_t>(p->width);
-        uint32_t* row = p->data.data() + static_cast<size_t>(y0) * stride;
-        if (x0 == 0 && x1 == p->width && b1 > b0) {
-            // As wide as the surface: the rows between are one run of brush
-            // with the pen on top at the edges that lie inside. A block at a
-            // time, so the pen finds its rows still in the cache.
-            constexpr int kBlock = 32;
-            for (int y = y0; y < y1; y += kBlock) {
-                const int n = std::min(kBlock, y1 - y);
-                FillPixels(row, stride * n, dc->brushPixel);
-                for (int r = 0; r < n; ++r, row += stride) {
-                    if (left >= 0) row[left] = pen;
-                    if (right - 1 < p->width) row[right - 1] = pen;
-                }
-            }
-        } else {
-            for (int y = y0; y < y1; ++y, row += stride) {
-                if (b0 < b1) FillPixels(row + b0, static_cast<size_t>(b1 - b0), dc->brushPixel);
-                if (left >= 0) row[left] = pen;
-                if (right - 1 < p->width) row[right - 1] = pen;
-            }
-        }
-        wrote = true;
+    if (!p) return TRUE;
+    if (dc->memory) {
+        Op op;
+        op.kind = Op::Kind::Rectangle;
+        op.flag = dc->brushHollow;
+        op.x = left, op.y = top, op.x1 = right, op.y1 = bottom;
+        op.c0 = dc->penPixel, op.c1 = dc->brushPixel;
+        if (Defer(*dc->bits, op)) return TRUE;
     }
-    if (wrote) Changed(*dc, std::max(top, 0), std::min(bottom, rows));
+    if (PaintRectangle(*p, WholeOf(*p), left, top, right, bottom, dc->penPixel, dc->brushPixel, dc->brushHollow))
+        Changed(*dc, std::max(top, 0), std::min(bottom, RowsOf(*p)));
     return TRUE;
 }
+
+namespace {
+
+// A copy onto a window: most frames are the last one again, so only the
+// rows that differ are written, and only those are shown anew. When the
+// window's last copy was the same one from the same bitmap, only the rows
+// that bitmap has changed since can differ.
+void CopyToWindow(Dc& window, const Block& block, const host::Pixels& source, Bitmap* from, const Shown& copy) {
+    host::Pixels& to = *window.surface;
+    int r0 = 0, r1 = block.rows;
+    const Shown& last = window.shown;
+    if (from && last.from == from && last.x == copy.x && last.y == copy.y && last.width == copy.width &&
+        last.height == copy.height && last.sourceX == copy.sourceX && last.sourceY == copy.sourceY &&
+        from->since == last.version) {
+        r0 = static_cast<int>(std::clamp<int64_t>(from->changedFirst - block.sy, 0, block.rows));
+        r1 = static_cast<int>(std::clamp<int64_t>(from->changedEnd - block.sy, r0, block.rows));
+    }
+    int first = block.rows, end = 0;
+    const size_t bytes = block.columns * 4;
+    const uint32_t* f = source.data.data() + (block.sy + r0) * source.width + block.sx;
+    uint32_t* t = to.data.data() + (block.dy + r0) * to.width + block.dx;
+    for (int r = r0; r < r1; ++r, t += to.width, f += source.width) {
+        if (std::memcmp(t, f, bytes) == 0) continue;
+        std::memcpy(t, f, bytes);
+        first = std::min(first, r);
+        end = r + 1;
+    }
+    if (first >= end) first = end = 0;
+    Changed(window, static_cast<int>(block.dy) + first, static_cast<int>(block.dy) + end);
+    if (!from) return;
+    window.shown = copy;
+    window.shown.from = from;
+    window.shown.version = from->version;
+    from->since = from->version;
+    from->changedFirst = from->changedEnd = 0;
+}
+
+}  // namespace
 
 BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandle, int sourceX, int sourceY,
             DWORD rop) {
@@ -222,61 +237,62 @@ BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandl
     if (!dest || !source || rop != SRCCOPY) return FALSE;
     host::Pixels* dp = dest->surface;
     host::Pixels* sp = source->surface;
-    if (!dp || !sp || width <= 0 || height <= 0) return TRUE;
-    // Clip the source rectangle to its surface, then the destination to its own,
-    // moving the other rectangle along each time.
-    int64_t sx0 = sourceX, sy0 = sourceY, sx1 = int64_t(sourceX) + width, sy1 = int64_t(sourceY) + height;
-    int64_t dx0 = x, dy0 = y;
-    ClipStart(sx0, dx0);
-    ClipStart(sy0, dy0);
-    sx1 = std::min<int64_t>(sx1, sp->width);
-    sy1 = std::min<int64_t>(sy1, RowsOf(*sp));
-    ClipStart(dx0, sx0);
-    ClipStart(dy0, sy0);
-    sx1 = std::min<int64_t>(sx1, sx0 + (int64_t(dp->width) - dx0));
-    sy1 = std::min<int64_t>(sy1, sy0 + (int64_t(RowsOf(*dp)) - dy0));
-    if (sx0 >= sx1 || sy0 >= sy1) return TRUE;
-    const size_t columns = static_cast<size_t>(sx1 - sx0);
-    const int rows = static_cast<int>(sy1 - sy0);
-    const uint32_t* from = sp->data.data() + sy0 * sp->width + sx0;
-    uint32_t* to = dp->data.data() + dy0 * dp->width + dx0;
-    if (sp == dp && dy0 > sy0) {
-        // Overlapping copy within one surface, downwards: go bottom-up.
-        for (int r = rows - 1; r >= 0; --r)
-            std::memmove(to + int64_t(r) * dp->width, from + int64_t(r) * sp->width, columns * 4);
-    } else if (sp == dp) {
-        for (int r = 0; r < rows; ++r)
-            std::memmove(to + int64_t(r) * dp->width, from + int64_t(r) * sp->width, columns * 4);
-    } else if (dest->memory) {
-        CopyRows(to, static_cast<size_t>(dp->width), from, static_cast<size_t>(sp->width), columns, rows);
-    } else {
-        // Onto a window: most frames are the last one again, so only the rows
-        // that differ are written, and only those are shown anew.
-        int first = rows, end = 0;
-        const size_t bytes = columns * 4;
-        for (int r = 0; r < rows; ++r, to += dp->width, from += sp->width) {
-            if (std::memcmp(to, from, bytes) == 0) continue;
-            std::memcpy(to, from, bytes);
-            first = std::min(first, r);
-            end = r + 1;
-        }
-        if (first >= end) first = end = 0;
-        Changed(*dest, static_cast<int>(dy0) + first, static_cast<int>(dy0) + end);
+    if (!dp || !sp) return TRUE;
+    if (source->memory) {
+        BringUpToDate(*source->bits);
+        // A copy the last run made in the same place had something to copy.
+        if (dest->memory && RepeatsCopy(dest->bits->recording, x, y, width, height, sourceX, sourceY, source->bits,
+                                        source->bits->version))
+            return TRUE;
+    }
+    const Block block = ClipBlock(WholeOf(*dp), x, y, width, height, *sp, sourceX, sourceY);
+    if (block.rows == 0) return TRUE;
+    if (!dest->memory && sp != dp) {
+        CopyToWindow(*dest, block, *sp, source->memory ? source->bits : nullptr,
+                     Shown{nullptr, 0, x, y, width, height, sourceX, sourceY});
         return TRUE;
     }
-    Changed(*dest, static_cast<int>(dy0), static_cast<int>(dy0) + rows);
+    if (dest->memory) {
+        Op op;
+        op.kind = Op::Kind::Copy;
+        op.x = x, op.y = y, op.x1 = width, op.y1 = height, op.sx = sourceX, op.sy = sourceY;
+        op.object = source->memory ? source->bits : nullptr;
+        op.read = source->memory ? source->bits->version : 0;
+        if (Defer(*dest->bits, op)) return TRUE;
+    }
+    CopyBlock(*dp, *sp, block);
+    Changed(*dest, static_cast<int>(block.dy), static_cast<int>(block.dy) + block.rows);
     return TRUE;
 }
+
+namespace {
+
+// SetPixel past its first test: outside the surface nothing changes and, as
+// under Wine, the request comes back.
+__attribute__((noinline)) COLORREF SetPixelAtOnce(Dc& dc, int x, int y, COLORREF colour, uint32_t pixel) {
+    host::Pixels* p = dc.surface;
+    if (!p || x < 0 || y < 0 || x >= p->width || y >= RowsOf(*p)) return colour;
+    if (dc.memory) {
+        if (Records(dc.bits->recording, x, y, pixel)) return colour & 0xFFFFFF;
+        Op op;
+        op.kind = Op::Kind::Pixel;
+        op.x = x, op.y = y, op.c0 = pixel;
+        if (Defer(*dc.bits, op)) return colour & 0xFFFFFF;
+    }
+    p->data[static_cast<size_t>(y) * p->width + x] = pixel;
+    Changed(dc, y, y + 1);
+    return colour & 0xFFFFFF;
+}
+
+}  // namespace
 
 COLORREF SetPixel(HDC handle, int x, int y, COLORREF colour) {
     Dc* dc = FindDc(handle);
     if (!dc) return CLR_INVALID;
-    host::Pixels* p = dc->surface;
-    // Outside the surface nothing changes and, as under Wine, the request comes back.
-    if (!p || x < 0 || y < 0 || x >= p->width || y >= RowsOf(*p)) return colour;
-    p->data[static_cast<size_t>(y) * p->width + x] = SwapRedBlue(colour & 0xFFFFFF);
-    Changed(*dc, y, y + 1);
-    return colour & 0xFFFFFF;
+    const uint32_t pixel = SwapRedBlue(colour & 0xFFFFFF);
+    // A pixel the last run set in the same place lies inside the surface.
+    if (dc->memory && Repeats(dc->bits->recording, x, y, pixel)) return colour & 0xFFFFFF;
+    return SetPixelAtOnce(*dc, x, y, colour, pixel);
 }
 
 COLORREF GetPixel(HDC handle, int x, int y) {
@@ -284,6 +300,7 @@ COLORREF GetPixel(HDC handle, int x, int y) {
     if (!dc) return CLR_INVALID;
     host::Pixels* p = dc->surface;
     if (!p || x < 0 || y < 0 || x >= p->width || y >= RowsOf(*p)) return CLR_INVALID;
+    if (dc->memory) BringUpToDate(*dc->bits);
     return SwapRedBlue(p->data[static_cast<size_t>(y) * p->width + x]);
 }
 
@@ -368,14 +385,18 @@ BOOL TextOutA(HDC handle, int x, int y, LPCSTR string, int count) {
     host::Pixels* p = dc->surface;
     if (!p) return TRUE;
     const auto* bytes = reinterpret_cast<const unsigned char*>(string);
-    bool wrote = false;
-    if (dc->bkMode == OPAQUE) {
-        // The cell's far edges may lie past what an int holds; the surface never does.
-        const int64_t right = std::min<int64_t>(int64_t(x) + TextRunWidth(*font, bytes, count), p->width);
-        const int64_t bottom = std::min<int64_t>(int64_t(y) + GdiFontHeight(*font), p->height);
-        wrote = FillRect(*p, x, y, static_cast<int>(right), static_cast<int>(bottom), SwapRedBlue(dc->bkColour));
+    const bool opaque = dc->bkMode == OPAQUE;
+    const uint32_t paper = SwapRedBlue(dc->bkColour), ink = SwapRedBlue(dc->textColour);
+    if (dc->memory) {
+        Op op;
+        op.kind = Op::Kind::Text;
+        op.flag = opaque;
+        op.x = x, op.y = y, op.sy = count;
+        op.c0 = ink, op.c1 = paper;
+        op.object = font;
+        op.read = Handles().slots[dc->font].serial;
+        if (Defer(*dc->bits, op, bytes)) return TRUE;
     }
-    wrote |= DrawTextRun(*font, *p, x, y, bytes, count, SwapRedBlue(dc->textColour));
-    if (wrote) Changed(*dc, 0, RowsOf(*p));
+    if (PaintText(*font, *p, WholeOf(*p), x, y, bytes, count, opaque, paper, ink)) Changed(*dc, 0, RowsOf(*p));
     return TRUE;
 }

@@ -21,4 +21,8 @@ HBITMAP CreateBitmapFromPixels(host::Pixels&& pixels);
 // Number of GDI objects alive in the handle table (stock objects excluded).
 size_t LiveGdiObjects();
 
+// Whether drawing into a bitmap that repeats its last run is deferred (on
+// by default); off, every call draws at once. For tests that compare the two.
+void DeferDrawing(bool on);
+
 }  // namespace platform

@@ -209,11 +209,11 @@ inline uint32_t Mix(uint32_t background, uint32_t ink, uint32_t level) {
            MixChannel(background & 0xFF, ink & 0xFF, level);
 }
 
-// Blends a glyph in `ink` onto the surface, its bitmap's top-left at (x, y).
-bool Blend(host::Pixels& p, const GdiFont::Glyph& g, int x, int y, uint32_t ink) {
-    const int rows = RowsOf(p);
-    const int c0 = std::max(0, -x), c1 = std::min(g.columns, p.width - x);
-    const int r0 = std::max(0, -y), r1 = std::min(g.rows, rows - y);
+// Blends a glyph in `ink` onto the surface, its bitmap's top-left at (x, y),
+// as far as it lies inside `clip`.
+bool Blend(host::Pixels& p, const Clip& clip, const GdiFont::Glyph& g, int x, int y, uint32_t ink) {
+    const int c0 = std::max(0, clip.x0 - x), c1 = std::min(g.columns, clip.x1 - x);
+    const int r0 = std::max(0, clip.y0 - y), r1 = std::min(g.rows, clip.y1 - y);
     if (c0 >= c1 || r0 >= r1) return false;
 #if defined(__SSE2__)
     // Mix for four pixels at once: in each channel the darker colour, plus
@@ -298,19 +298,41 @@ int64_t TextRunWidth(GdiFont& font, const unsigned char* text, int count) {
     return width;
 }
 
-bool DrawTextRun(GdiFont& font, host::Pixels& surface, int x, int y, const unsigned char* text, int count,
-                 uint32_t ink) {
-    if (!GdiFontUsable(font)) return false;
+// Where the run's glyphs stand: each one's bitmap with its top-left corner at
+// (x, y) of `at`.
+template <typename At>
+void EachGlyph(GdiFont& font, int x, int y, const unsigned char* text, int count, At at) {
     const int64_t baseline = int64_t(y) + font.ascent;
     int64_t pen = x;
-    bool wrote = false;
     for (int i = 0; i < count; ++i) {
         const GdiFont::Glyph& g = GlyphOf(font, text[i]);
         if (g.columns > 0 && pen > -(1 << 20) && pen < (1 << 20) && baseline > -(1 << 20) && baseline < (1 << 20))
-            wrote |= Blend(surface, g, static_cast<int>(pen) + g.left, static_cast<int>(baseline) - g.top, ink);
+            at(g, static_cast<int>(pen) + g.left, static_cast<int>(baseline) - g.top);
         pen += g.advance;
     }
+}
+
+bool DrawTextRun(GdiFont& font, host::Pixels& surface, const Clip& clip, int x, int y, const unsigned char* text,
+                 int count, uint32_t ink) {
+    if (!GdiFontUsable(font)) return false;
+    bool wrote = false;
+    EachGlyph(font, x, y, text, count,
+              [&](const GdiFont::Glyph& g, int gx, int gy) { wrote |= Blend(surface, clip, g, gx, gy, ink); });
     return wrote;
+}
+
+Clip TextRunInk(GdiFont& font, const Clip& clip, int x, int y, const unsigned char* text, int count) {
+    Clip box{clip.x1, clip.y1, clip.x0, clip.y0};
+    if (!GdiFontUsable(font)) return Clip{};
+    EachGlyph(font, x, y, text, count, [&](const GdiFont::Glyph& g, int gx, int gy) {
+        box.x0 = static_cast<int>(std::clamp<int64_t>(std::min<int64_t>(box.x0, gx), clip.x0, clip.x1));
+        box.y0 = static_cast<int>(std::clamp<int64_t>(std::min<int64_t>(box.y0, gy), clip.y0, clip.y1));
+        box.x1 =
+            static_cast<int>(std::clamp<int64_t>(std::max<int64_t>(box.x1, int64_t(gx) + g.columns), clip.x0, clip.x1));
+        box.y1 =
+            static_cast<int>(std::clamp<int64_t>(std::max<int64_t>(box.y1, int64_t(gy) + g.rows), clip.y0, clip.y1));
+    });
+    return box.Empty() ? Clip{} : box;
 }
 
 }  // namespace platform

@@ -24,9 +24,13 @@ int GdiFontHeight(GdiFont& font);
 int64_t TextRunWidth(GdiFont& font, const unsigned char* text, int count);
 
 // Blends the glyphs of a run in `ink` (a pixel value) onto `surface`, the
-// run's cell starting at (x, y); true if any pixel was written.
-bool DrawTextRun(GdiFont& font, host::Pixels& surface, int x, int y, const unsigned char* text, int count,
-                 uint32_t ink);
+// run's cell starting at (x, y), as far as they lie inside `clip`; true if
+// any pixel was written.
+bool DrawTextRun(GdiFont& font, host::Pixels& surface, const Clip& clip, int x, int y, const unsigned char* text,
+                 int count, uint32_t ink);
+// The smallest box inside `clip` that holds every pixel DrawTextRun may
+// write for the same run (empty if none).
+Clip TextRunInk(GdiFont& font, const Clip& clip, int x, int y, const unsigned char* text, int count);
 
 // The installed file that draws a family at a weight (FW_*): fontconfig's
 // answer on the desktop (gdi32_fontconfig.cpp), a fixed table in the browser

@@ -24,6 +24,11 @@ HandleTable& Handles() {
 
 LastDc lastDc;
 
+uint64_t NextSerial() {
+    static uint64_t last = 0;
+    return ++last;
+}
+
 uint32_t Allocate(Kind kind, bool stock) {
     HandleTable& t = Handles();
     uint32_t index;
@@ -42,6 +47,7 @@ uint32_t Allocate(Kind kind, bool stock) {
     s.selections = 0;
     s.colour = 0;
     s.hollow = false;
+    s.serial = NextSerial();
     if (!stock) ++t.live;
     return index;
 }
@@ -49,8 +55,12 @@ uint32_t Allocate(Kind kind, bool stock) {
 void Release(uint32_t index) {
     HandleTable& t = Handles();
     Slot& s = t.slots[index];
-    if (s.kind == Kind::Font && s.font) DestroyGdiFont(s.font);
+    if (s.kind == Kind::Font && s.font) {
+        Forget(s.font);
+        DestroyGdiFont(s.font);
+    }
     s.font = nullptr;
+    if (s.bitmap) Forget(*s.bitmap);
     s.bitmap.reset();
     if (s.dc && s.dc.get() == lastDc.dc) lastDc = LastDc{};
     s.dc.reset();
@@ -93,6 +103,7 @@ void EnsureStock() {
     t.whitePen = MakePen(0xFFFFFF);
     t.blackPen = MakePen(0x000000);
     t.defaultBitmap = MakeBitmap(1, 1, true, true);
+    t.slots[t.defaultBitmap].bitmap->shared = true;
     t.systemFont = Allocate(Kind::Font, true);
     t.slots[t.systemFont].font = CreateGdiFont(16, 0, FW_NORMAL, "System");
 }
@@ -118,7 +129,8 @@ uint32_t NewDc(bool memory) {
     auto dc = std::make_unique<Dc>();
     dc->memory = memory;
     dc->bitmap = t.defaultBitmap;
-    dc->surface = memory ? &t.slots[t.defaultBitmap].bitmap->pixels : nullptr;
+    dc->bits = memory ? t.slots[t.defaultBitmap].bitmap.get() : nullptr;
+    dc->surface = memory ? &dc->bits->pixels : nullptr;
     dc->brush = t.whiteBrush;
     dc->pen = t.blackPen;
     dc->font = t.systemFont;

@@ -7,11 +7,13 @@
 // made-up value simply fails the look-up and is never dereferenced.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "gdi32.h"
+#include "gdi32_deferral.h"
 
 namespace platform {
 
@@ -24,10 +26,40 @@ enum class Kind : uint8_t { Free, Dc, Bitmap, Brush, Pen, Font };
 // The largest surface a bitmap may have.
 constexpr uint64_t kMaxSurfaceBytes = 64ull << 20;
 
+// A number never given twice: bitmaps' versions and fonts' serials.
+uint64_t NextSerial();
+
 struct Bitmap {
     host::Pixels pixels;
     bool monochrome = false;
+    bool shared = false;  // the default bitmap of every new DC
     int selectedIn = -1;  // slot of the DC it is selected into (unused for the shared default)
+    // Changes whenever the pixels do, to a value no other pixels have had.
+    uint64_t version = NextSerial();
+    // The rows drawn on since the pixels had the version `since`.
+    uint64_t since = 0;
+    int changedFirst = 0, changedEnd = 0;
+    Recording recording;
+
+    void Changed(int firstRow, int endRow) {
+        version = NextSerial();
+        if (changedFirst >= changedEnd) {
+            changedFirst = firstRow;
+            changedEnd = endRow;
+        } else {
+            changedFirst = std::min(changedFirst, firstRow);
+            changedEnd = std::max(changedEnd, endRow);
+        }
+    }
+};
+
+// What a window DC's last copy from a bitmap was: while the window's pixels
+// are left alone, the same copy again only has the bitmap's changed rows to
+// look at, or nothing at all.
+struct Shown {
+    const Bitmap* from = nullptr;
+    uint64_t version = 0;
+    int x = 0, y = 0, width = 0, height = 0, sourceX = 0, sourceY = 0;
 };
 
 struct Dc {
@@ -36,6 +68,8 @@ struct Dc {
     ClientChangedFn changed = nullptr;
     void* context = nullptr;
     uint32_t bitmap = 0, brush = 0, pen = 0, font = 0;  // slots of the selected objects
+    Bitmap* bits = nullptr;                             // the selected bitmap (null for a window)
+    Shown shown;                                        // a window's last copy
     int bkMode = OPAQUE;
     COLORREF bkColour = RGB(255, 255, 255);
     COLORREF textColour = RGB(0, 0, 0);
@@ -57,6 +91,7 @@ struct Slot {
     std::unique_ptr<Bitmap> bitmap;
     std::unique_ptr<Dc> dc;
     GdiFont* font = nullptr;
+    uint64_t serial = 0;  // the object's own, new at every Allocate
 };
 
 constexpr uint32_t kNoSlot = 0xFFFFFFFF;
@@ -109,9 +144,14 @@ inline Dc* FindDc(HDC handle) {
     return lastDc.dc;
 }
 
-// Rows [firstRow, endRow) of a window's pixels may have changed.
+// Rows [firstRow, endRow) of a DC's pixels may have changed.
 inline void Changed(Dc& dc, int firstRow, int endRow) {
-    if (!dc.memory && dc.changed) dc.changed(dc.context, firstRow, endRow);
+    if (dc.memory) {
+        dc.bits->Changed(firstRow, endRow);
+        return;
+    }
+    dc.shown = Shown{};
+    if (dc.changed) dc.changed(dc.context, firstRow, endRow);
 }
 
 // Makes the stock objects on first use.

@@ -211,6 +211,7 @@ namespace headless {
 void Reset() {
     platform::watch::MachineReplaced();
     Current() = Machine();
+    platform::DeferDrawing(true);
 }
 
 void SetScreenSize(int width, int height) {
@@ -279,6 +280,8 @@ void OnPresent(std::function<void()> hook) { Current().onPresent = std::move(hoo
 void OnWait(std::function<void()> hook) { Current().onWait = std::move(hook); }
 
 size_t LiveGdiObjects() { return platform::LiveGdiObjects(); }
+
+void DeferDrawing(bool on) { platform::DeferDrawing(on); }
 
 HDC CreateWindowDC(host::Pixels* client, void (*changed)(void* context, int firstRow, int endRow), void* context) {
     return platform::CreateWindowDC(client, changed, context);

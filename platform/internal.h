@@ -23,6 +23,14 @@ inline int RowsOf(const host::Pixels& p) {
 // and blue converts either way.
 inline uint32_t SwapRedBlue(uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
+// The part of a surface a drawing routine keeps to: [x0, x1) x [y0, y1),
+// inside the surface (the whole of it, or a part that is drawn again).
+struct Clip {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x0 >= x1 || y0 >= y1; }
+};
+inline Clip WholeOf(const host::Pixels& p) { return Clip{0, 0, std::max(p.width, 0), RowsOf(p)}; }
+
 // What a host puts on screen of `client` in a window of `windowW` by
 // `windowH`: as much as both and the pixels really held allow, and of that
 // the rows [first, end) the caller asked for, or every row when the window

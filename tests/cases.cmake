@@ -8,6 +8,7 @@
 set(VORLANI_WIN32_CASES
   rules_test.cpp
   gdi_conformance_test.cpp
+  gdi_edges_conformance_test.cpp
   draw_conformance_test.cpp
   window_conformance_test.cpp
   support.cpp
@@ -17,6 +18,7 @@ set(VORLANI_WIN32_CASES
 set(VORLANI_HEADLESS_CASES
   game_fixture.cpp
   headless_platform_test.cpp
+  gdi_deferral_test.cpp
   moves_test.cpp
   newbutton_test.cpp
   frame_test.cpp

@@ -262,6 +262,24 @@ TEST(GdiBitBlt, CopiesOnlyWhatLiesInsideBothSurfaces) {
         {"source wholly outside", 0, 0, 4, 4, 20, 0},
         {"destination wholly outside", 10, 0, 4, 4, 0, 0},
         {"empty", 1, 1, 0, 3, 0, 0},
+        // At every edge of both surfaces: hanging off one side, one pixel thin, wider than either.
+        {"the whole source onto the destination's corner", 0, 0, 8, 7, 0, 0},
+        {"wider and taller than both", -4, -3, 30, 30, -2, -1},
+        {"past the destination's left edge", -3, 1, 5, 3, 2, 1},
+        {"past the destination's top edge", 2, -2, 3, 4, 1, 0},
+        {"past the destination's right edge", 8, 1, 5, 3, 0, 0},
+        {"past the destination's bottom edge", 1, 8, 4, 5, 0, 0},
+        {"past the source's left edge", 3, 1, 5, 3, -3, 1},
+        {"past the source's top edge", 2, 2, 3, 4, 1, -2},
+        {"past the source's right edge", 0, 1, 6, 3, 5, 1},
+        {"past the source's bottom edge", 1, 0, 4, 5, 0, 5},
+        {"one column onto the destination's right edge", 9, 0, 1, 7, 3, 0},
+        {"one row onto the destination's bottom edge", 0, 9, 8, 1, 0, 2},
+        {"one column from the source's left edge", 4, 0, 1, 7, 0, 0},
+        {"one row from the source's bottom edge", 0, 2, 8, 1, 0, 6},
+        {"narrower than the surfaces, taller than the source", 3, 0, 2, 10, 5, 0},
+        {"from the row below the source", 0, 0, 8, 7, 0, 7},
+        {"onto the column right of the destination", 10, 0, 4, 7, 0, 0},
     };
     const int sw = 8, sh = 7, dw = 10, dh = 10;
     Canvas source(sw, sh);

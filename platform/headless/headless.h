@@ -81,6 +81,11 @@ void OnWait(std::function<void()> hook);
 // Number of live GDI objects (stock objects excluded).
 size_t LiveGdiObjects();
 
+// Whether gdi32 defers drawing into a bitmap that repeats its last run (on
+// at the start, and after Reset); off, every call draws at once. The
+// pixels come out the same either way, which a test checks.
+void DeferDrawing(bool on);
+
 // A device context on pixels of the test's own, as a window's DC: `changed`
 // runs after every call that wrote to them, with the rows [firstRow, endRow)
 // that may differ from before. With no pixels it is like the screen's DC.
