@@ -9,7 +9,7 @@ costs.
   (as web/serve.py sends it, and a web server set up for it would), and the
   totals: of what one load of the page fetches (read off DevTools: the page,
   the program, the media, the font, the favicon, the manifest and the icon
-  the browser takes from it), and of the whole site, which the service
+  the browser takes from it; a file fetched twice counts twice), and of the whole site, which the service
   worker keeps after the first visit. Goals: the page's load 250 KB or less
   compressed, the wasm 120 KB.
 - First frame: from the start of the page's load to the first picture put on
@@ -73,7 +73,8 @@ def sizes(site):
 
 
 def page_files(browser, url, site):
-    """The files of the site one load of the page fetches, first frame and a second after."""
+    """The files of the site one load of the page fetches, first frame and a
+    second after: a name for each response, so one fetched twice is there twice."""
     page = browser.new_page(browser_test.WATCH)
     page.send("Network.enable")
     page.send("Network.setCacheDisabled", {"cacheDisabled": True})
@@ -82,20 +83,23 @@ def page_files(browser, url, site):
     page.wait_for("window.__vorlaniWatch.firstFrame", 20, "the first frame")
     page.pump(1.0)
     page.close()
-    names = set()
+    names = []
     for address in page.responses:
         if address.startswith(url):
             name = address[len(url):].split("?")[0] or "index.html"
             if os.path.isfile(os.path.join(site, name)):
-                names.add(name)
+                names.append(name)
     return names
 
 
 def report_sizes(table, fetched):
     packed = sum(table[name][1] for name in fetched)
-    left = sorted(set(table) - fetched)
-    print(f"one load of the page fetches {len(fetched)} of the files, {packed / KB:.1f} KB compressed; "
-          f"{verdict(packed / KB, GOAL_TOTAL_GZIP / KB, ' KB')}")
+    left = sorted(set(table) - set(fetched))
+    twice = sorted(name for name in set(fetched) if fetched.count(name) > 1)
+    print(f"one load of the page fetches {len(set(fetched))} of the files in {len(fetched)} responses, "
+          f"{packed / KB:.1f} KB compressed; {verdict(packed / KB, GOAL_TOTAL_GZIP / KB, ' KB')}")
+    print(f"  for each file fetched: {', '.join(f'{name} {table[name][1] / KB:.1f}' for name in sorted(set(fetched)))}"
+          + (f"; more than once: {', '.join(twice)}" if twice else ""))
     print(f"  the service worker also keeps: {', '.join(left) or 'nothing'}")
     wasm = sum(packed for name, (_, packed) in table.items() if name.endswith(".wasm"))
     print(f"the wasm compressed: {wasm / KB:.1f} KB; {verdict(wasm / KB, GOAL_WASM_GZIP / KB, ' KB')}")
