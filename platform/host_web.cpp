@@ -13,7 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unordered_map>
+#include <map>
 
 #include "internal.h"
 
@@ -43,7 +43,7 @@ struct HostWindow {
 };
 
 struct Web {
-    std::unordered_map<int, HostWindow> windows;
+    std::map<int, HostWindow> windows;
     int frames = 0;
 };
 

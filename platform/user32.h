@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "internal.h"
@@ -43,9 +42,9 @@ struct User32 {
     // Windows (user32_window.cpp).
     std::map<std::string, WindowClass> classes;  // by lower-case name
     WORD nextAtom = 0xC000;
-    std::unordered_map<uintptr_t, std::unique_ptr<Window>> windows;
+    std::map<uintptr_t, std::unique_ptr<Window>> windows;
     std::vector<uintptr_t> order;  // live windows, oldest first
-    std::unordered_map<int, uintptr_t> byHost;
+    std::map<int, uintptr_t> byHost;
     uintptr_t active = 0;
     std::vector<HDC> screenDCs;
     // The queue and input (user32_queue.cpp).
