@@ -7,6 +7,7 @@ namespace platform::watch {
 namespace {
 CallFn callWatcher = nullptr;
 SoundFn soundWatcher = nullptr;
+MessageFn messageWatcher = nullptr;
 
 std::vector<void (*)()>& ReplaceListeners() {
     static std::vector<void (*)()> listeners;
@@ -24,6 +25,12 @@ void WatchSounds(SoundFn watcher) { soundWatcher = watcher; }
 
 void ReportSound(const char* name, uint32_t flags, bool played) {
     if (soundWatcher) soundWatcher(name, flags, played);
+}
+
+void WatchMessages(MessageFn watcher) { messageWatcher = watcher; }
+
+void ReportMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (messageWatcher) messageWatcher(message, wParam, lParam);
 }
 
 void OnReplace(void (*listener)()) { ReplaceListeners().push_back(listener); }

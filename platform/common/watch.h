@@ -20,6 +20,12 @@ using SoundFn = void (*)(const char* name, uint32_t flags, bool played);
 void WatchSounds(SoundFn watcher);
 void ReportSound(const char* name, uint32_t flags, bool played);
 
+// Each message the program takes from its queue (GetMessageA, and
+// PeekMessageA with PM_REMOVE), as it is handed out.
+using MessageFn = void (*)(uint32_t message, uintptr_t wParam, intptr_t lParam);
+void WatchMessages(MessageFn watcher);
+void ReportMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+
 // A module that keeps something of the machine registers a listener, which
 // runs when the machine is replaced (the headless host's Reset): the module
 // drops what it kept of the old one.

@@ -1,4 +1,5 @@
 // kernel32: the few process calls the game makes.
+#include "common/rest.h"
 #include "common/util.h"
 
 HMODULE GetModuleHandleA(LPCSTR moduleName) {
@@ -8,6 +9,13 @@ HMODULE GetModuleHandleA(LPCSTR moduleName) {
     return reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x00400000));
 }
 
-void Sleep(DWORD milliseconds) { host::Sleep(milliseconds); }
+// At least what was asked, as Windows promises; after a pass that could not
+// have changed anything, on until the host has something or the rest's time
+// is up (common/rest.h).
+void Sleep(DWORD milliseconds) {
+    const uint32_t rest = platform::rest::SleepFor(milliseconds);
+    host::Sleep(milliseconds);
+    if (rest > milliseconds) host::WaitEvent(rest - milliseconds);
+}
 
 void ExitProcess(UINT exitCode) { host::Exit(exitCode); }

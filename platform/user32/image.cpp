@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "common/rest.h"
 #include "decoders/decoders.h"
 #include "gdi32/gdi32.h"
 
@@ -58,6 +59,7 @@ HBITMAP CannotLoad(const char* path, const std::string& why) {
 }
 
 HBITMAP LoadBitmapFile(const char* path) {
+    platform::rest::Report(platform::rest::Activity::File);
     host::Pixels pixels;
     std::string why = HeaderProblem(path);
     if (!why.empty()) return CannotLoad(path, why);

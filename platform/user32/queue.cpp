@@ -6,6 +6,8 @@
 // region isn't empty. A paint message stays until the window is validated.
 #include <algorithm>
 
+#include "common/rest.h"
+#include "common/watch.h"
 #include "user32/state.h"
 
 using namespace platform::user32;
@@ -91,9 +93,14 @@ void Translate(const host::Event& e) {
     }
 }
 
+// Every event the host had is something the program may act on: the pass
+// that took it in doesn't rest.
 void PumpHost() {
     host::Event e{};
-    while (host::PollEvent(&e)) Translate(e);
+    while (host::PollEvent(&e)) {
+        platform::rest::Report(platform::rest::Activity::Message);
+        Translate(e);
+    }
 }
 
 bool Matches(const MSG& msg, HWND filter, UINT low, UINT high) {
@@ -123,17 +130,23 @@ bool TakeFrom(std::deque<MSG>& queue, MSG* out, HWND filter, UINT low, UINT high
     return false;
 }
 
+// A message taken, other than the paint that comes whenever nothing else
+// is queued, is one the program acts on: that pass doesn't rest.
 bool TakeMessage(MSG* out, HWND filter, UINT low, UINT high, bool remove) {
     User32& u = State();
-    if (TakeFrom(u.posted, out, filter, low, high, remove)) return true;
+    const auto acted = [remove] {
+        if (remove) platform::rest::Report(platform::rest::Activity::Message);
+        return true;
+    };
+    if (TakeFrom(u.posted, out, filter, low, high, remove)) return acted();
     if (u.quit && ((low == 0 && high == 0) || (WM_QUIT >= low && WM_QUIT <= high))) {
         MakeMessage(out, nullptr, WM_QUIT, u.quitCode, 0);
         if (remove) u.quit = false;
-        return true;
+        return acted();
     }
     if (TakeFrom(u.input, out, filter, low, high, remove)) {
         if (remove && out->message == WM_MOUSEMOVE) BeforeMouseMove(*out);
-        return true;
+        return acted();
     }
     if ((low == 0 && high == 0) || (WM_PAINT >= low && WM_PAINT <= high)) {
         for (uintptr_t value : u.order) {
@@ -171,6 +184,7 @@ BOOL PostMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     MSG msg;
     MakeMessage(&msg, handle, message, wParam, lParam);
     u.posted.push_back(msg);
+    platform::rest::Report(platform::rest::Activity::Message);
     host::Wake();
     return TRUE;
 }
@@ -179,6 +193,7 @@ void PostQuitMessage(int exitCode) {
     User32& u = State();
     u.quit = true;
     u.quitCode = static_cast<WPARAM>(exitCode);
+    platform::rest::Report(platform::rest::Activity::Message);
     host::Wake();
 }
 
@@ -187,7 +202,10 @@ BOOL GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
     for (;;) {
         if (FilterIsBad(window)) return -1;
         PumpHost();
-        if (TakeMessage(msg, window, filterMin, filterMax, true)) return msg->message == WM_QUIT ? 0 : 1;
+        if (TakeMessage(msg, window, filterMin, filterMax, true)) {
+            platform::watch::ReportMessage(msg->message, msg->wParam, msg->lParam);
+            return msg->message == WM_QUIT ? 0 : 1;
+        }
         host::WaitEvent(100);
     }
 }
@@ -195,7 +213,10 @@ BOOL GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
 BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT remove) {
     if (!msg || FilterIsBad(window)) return FALSE;
     PumpHost();
-    return TakeMessage(msg, window, filterMin, filterMax, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+    const bool removing = (remove & PM_REMOVE) != 0;
+    if (!TakeMessage(msg, window, filterMin, filterMax, removing)) return FALSE;
+    if (removing) platform::watch::ReportMessage(msg->message, msg->wParam, msg->lParam);
+    return TRUE;
 }
 
 BOOL TranslateMessage(const MSG*) { return FALSE; }
@@ -217,5 +238,7 @@ SHORT GetAsyncKeyState(int virtualKey) {
     bool pressed = u.pressedSince[virtualKey] || (down && !u.seenDown[virtualKey]);
     u.pressedSince[virtualKey] = false;
     u.seenDown[virtualKey] = down;
-    return static_cast<SHORT>((down ? 0x8000 : 0) | (pressed ? 0x0001 : 0));
+    const SHORT answer = static_cast<SHORT>((down ? 0x8000 : 0) | (pressed ? 0x0001 : 0));
+    platform::rest::KeyAnswered(virtualKey, static_cast<uint16_t>(answer));
+    return answer;
 }

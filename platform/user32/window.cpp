@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/rest.h"
 #include "common/watch.h"
 #include "gdi32/gdi32.h"
 #include "user32/state.h"
@@ -51,10 +52,13 @@ WindowClass* FindClass(const char* name) {
 }
 
 // The window DC tells us when its pixels changed; the context is the
-// window's handle value, looked up again, never a pointer.
+// window's handle value, looked up again, never a pointer. Rows that differ
+// are a new frame, which keeps the program from resting.
 void ClientChanged(void* context, int firstRow, int endRow) {
     Window* w = Find(HandleOf(reinterpret_cast<uintptr_t>(context)));
-    if (w) host::Present(w->hostWindow, w->client, firstRow, endRow);
+    if (!w) return;
+    if (firstRow < endRow) platform::rest::Report(platform::rest::Activity::Frame);
+    host::Present(w->hostWindow, w->client, firstRow, endRow);
 }
 
 // Where a window is, as WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED tell it.

@@ -39,7 +39,7 @@ struct WindowInfo {
 
 // Back to a fresh machine: no host windows, no events, buttons up, the clock
 // where the real machine's stands, screen 1024 by 768, no sounds, no hooks,
-// windows made as asked, no record of calls.
+// no input set for a time, windows made as asked, no record of calls, no rest.
 void Reset();
 
 void SetScreenSize(int width, int height);
@@ -57,6 +57,20 @@ void ReleaseButtonOutside(int virtualKey);
 void PressKey(int virtualKey);
 void ReleaseKey(int virtualKey);
 void RequestClose();  // the window's close box
+
+// Runs `input` (which queues input, as above) when the machine's clock
+// reaches `when`: the first time the program takes the host's events after
+// that, or at once when it waits, the clock then moving on to `when` (a wait
+// that would end sooner ends at its limit). Items at the same time run in
+// the order given. A wait with nothing queued and nothing set for a time
+// raises WouldBlock.
+void At(uint32_t when, std::function<void()> input);
+
+// The platform's rest (a Sleep that runs on, up to a second, after a pass
+// that could not have changed anything, until input comes): off at the
+// start and after Reset, so every Sleep lasts what it asked. The time a rest
+// runs on moves the clock, and is not counted in SleptMilliseconds.
+void RestWhenIdle(bool on);
 
 // Sleep calls since Reset and the milliseconds they asked for.
 int SleepCalls();
@@ -77,6 +91,8 @@ bool SaveScreen(const std::string& path);
 // wait for input. A hook may queue input, read pixels or request a close.
 void OnPresent(std::function<void()> hook);
 void OnWait(std::function<void()> hook);
+// Runs for each message the program takes from its queue, as it is handed out.
+void OnMessage(std::function<void(UINT message, WPARAM wParam, LPARAM lParam)> hook);
 
 // Number of live GDI objects (stock objects excluded).
 size_t LiveGdiObjects();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "common/rest.h"
 #include "common/util.h"
 #include "common/watch.h"
 #include "decoders/decoders.h"
@@ -29,6 +30,12 @@ namespace {
     platform::watch::WatchSounds([](const char* name, uint32_t flags, bool played) {
         Current().sounds.push_back(headless::SoundCall{name ? name : "", flags, played});
     });
+    platform::watch::WatchMessages([](uint32_t message, uintptr_t wParam, intptr_t lParam) {
+        if (!Current().onMessage) return;
+        std::function<void(UINT, WPARAM, LPARAM)> hook = Current().onMessage;
+        hook(message, wParam, lParam);
+    });
+    platform::rest::Allow(false);
     return true;
 }();
 
@@ -81,6 +88,7 @@ void Reset() {
     platform::watch::MachineReplaced();
     Current() = Machine();
     platform::DeferDrawing(true);
+    platform::rest::Allow(false);
 }
 
 void SetScreenSize(int width, int height) {
@@ -144,6 +152,12 @@ bool SaveScreen(const std::string& path) {
     bool ok = std::fwrite(file.data(), 1, file.size(), out) == file.size();
     return std::fclose(out) == 0 && ok;
 }
+
+void At(uint32_t when, std::function<void()> input) { Current().timeline.emplace(when, std::move(input)); }
+
+void OnMessage(std::function<void(UINT, WPARAM, LPARAM)> hook) { Current().onMessage = std::move(hook); }
+
+void RestWhenIdle(bool on) { platform::rest::Allow(on); }
 
 void OnPresent(std::function<void()> hook) { Current().onPresent = std::move(hook); }
 void OnWait(std::function<void()> hook) { Current().onWait = std::move(hook); }

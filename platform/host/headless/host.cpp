@@ -1,6 +1,8 @@
 // The headless host: a machine in memory for tests. Its clock moves only when
-// a test sets it or the program sleeps (it starts where the real machine's
-// stands); its input is what the test queues (hooks.cpp).
+// a test sets it, the program sleeps or a wait lasts until the next input the
+// test set a time for (it starts where the real machine's stands); its input
+// is what the test queues (hooks.cpp).
+#include <algorithm>
 #include <utility>
 
 #include "host/headless/machine.h"
@@ -28,6 +30,15 @@ int Buttons() {
 }
 
 bool ValidKey(int key) { return key >= 0 && key < 256; }
+
+void RunDue() {
+    Machine& m = Current();
+    while (!m.timeline.empty() && static_cast<int32_t>(m.timeline.begin()->first - m.clock) <= 0) {
+        std::function<void()> input = std::move(m.timeline.begin()->second);
+        m.timeline.erase(m.timeline.begin());
+        input();
+    }
+}
 
 }  // namespace headless::machine
 
@@ -79,20 +90,27 @@ void Present(int window, const Pixels& client, int, int) {
 
 bool PollEvent(Event* event) {
     Machine& m = Current();
+    RunDue();
     if (m.events.empty()) return false;
     *event = m.events.front();
     m.events.pop_front();
     return true;
 }
 
-void WaitEvent(uint32_t) {
+void WaitEvent(uint32_t timeoutMs) {
     Machine& m = Current();
     m.woken = false;
     if (m.onWait) {
         std::function<void()> hook = m.onWait;
         hook();
     }
-    if (m.events.empty() && !m.woken) throw headless::WouldBlock();
+    if (!m.events.empty() || m.woken) return;
+    // Nothing now: the time passes until the next input the test set, or
+    // the wait's limit. With none to come, no one will ever end the wait.
+    if (m.timeline.empty()) throw headless::WouldBlock();
+    const uint32_t until = m.timeline.begin()->first - m.clock;
+    if (static_cast<int32_t>(until) > 0) m.clock += std::min(until, timeoutMs);
+    RunDue();
 }
 
 void Wake() { Current().woken = true; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ struct Machine {
     uint64_t slept = 0;
     std::vector<headless::SoundCall> sounds;
     std::function<void()> onPresent, onWait;
+    std::function<void(UINT, WPARAM, LPARAM)> onMessage;
+    std::multimap<uint32_t, std::function<void()>> timeline;  // input by the clock time it comes at, in order
     bool woken = false;
     bool failWindows = false;
     bool recording = false;
@@ -49,5 +52,7 @@ HostWindow* Window(int id);
 int Newest();
 int Buttons();
 bool ValidKey(int key);
+// Runs the timeline's input whose time has come, in order.
+void RunDue();
 
 }  // namespace headless::machine
