@@ -21,11 +21,13 @@ set(VORLANI_HEADLESS_CASES
   platform/headless_platform_test.cpp
   platform/gdi_deferral_test.cpp
   platform/media_test.cpp
+  platform/rest_test.cpp
   platform/text_golden_test.cpp
   game/moves_test.cpp
   game/newbutton_test.cpp
   game/frame_test.cpp
   game/run_test.cpp
+  game/rest_run_test.cpp
   game_fixture.cpp
 )
 list(TRANSFORM VORLANI_WIN32_CASES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
