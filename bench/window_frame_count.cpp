@@ -4,13 +4,25 @@
 //   --wrap=_Z11RenderFramev   every frame passes through here first
 //   --wrap=_Z8Shutdownv       the end sequence writes the count
 //
+// In the Linux copy also
+//   --wrap=PlaySoundA (its C++ name)   each sound started is logged
+//
 // VORLANI_FRAMES names the file the count goes to (standard error if unset).
+// VORLANI_SOUNDS names a file that gets, for each sound the game starts, the
+// machine's monotonic clock in seconds at the call (the clock Python's
+// time.monotonic() reads), one a line.
 // VORLANI_FRAME_WINDOW="FROM,TO" (milliseconds after the first frame) also
 // counts the frames that start inside that span, so a benchmark can match
 // the span over which it measured CPU time.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+
+#ifndef _WIN32
+#include <time.h>
+
+#include "platform.h"
+#endif
 
 extern "C" void __real__Z11RenderFramev();
 extern "C" void __real__Z8Shutdownv();
@@ -61,3 +73,19 @@ extern "C" void __wrap__Z8Shutdownv() {
     std::fprintf(out, "frames %lld window %lld span_ms %lld\n", totalFrames, haveWindow ? windowFrames : -1, spanMs);
     if (out != stderr) std::fclose(out);
 }
+
+#ifndef _WIN32
+extern "C" BOOL __real__Z10PlaySoundAPKcP11HINSTANCE__j(LPCSTR sound, HMODULE module, DWORD flags);
+
+extern "C" BOOL __wrap__Z10PlaySoundAPKcP11HINSTANCE__j(LPCSTR sound, HMODULE module, DWORD flags) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (const char* path = std::getenv("VORLANI_SOUNDS")) {
+        if (FILE* out = std::fopen(path, "a")) {
+            std::fprintf(out, "%lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+            std::fclose(out);
+        }
+    }
+    return __real__Z10PlaySoundAPKcP11HINSTANCE__j(sound, module, flags);
+}
+#endif

@@ -99,6 +99,11 @@ def _load_xlib():
                              ctypes.POINTER(ctypes.c_uint)]
     x.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
     x.XFree.argtypes = [ctypes.c_void_p]
+    x.XCreateSimpleWindow.restype = ctypes.c_ulong
+    x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                      ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+    x.XMapRaised.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
     x.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long,
                                      ctypes.c_long, ctypes.c_int, ctypes.c_ulong,
                                      ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
@@ -114,6 +119,20 @@ def _load_xlib():
 
 
 _xlib = None
+_xtst = None
+
+
+def xtst():
+    """The XTest extension's client library, for input sent at a set time
+    (xdotool takes some milliseconds to start)."""
+    global _xtst
+    if _xtst is None:
+        t = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        t.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        t.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                           ctypes.c_ulong]
+        _xtst = t
+    return _xtst
 
 
 def xlib():
@@ -301,6 +320,34 @@ class Display:
 
     def move_pointer(self, x, y):
         self.xdotool("mousemove", x, y)
+
+    def cover(self, x, y, w, h):
+        """A plain white window of our own over (x, y, w, h), on top of the
+        others; uncover() takes it away, and what it covered is exposed."""
+        x11 = xlib()
+        win = x11.XCreateSimpleWindow(self.dpy, self.root, x, y, w, h, 0, 0, 0xFFFFFF)
+        x11.XMapRaised(self.dpy, win)
+        x11.XSync(self.dpy, 0)
+        return win
+
+    def uncover(self, win):
+        xlib().XDestroyWindow(self.dpy, win)
+        xlib().XSync(self.dpy, 0)
+
+    def button(self, down, number=1):
+        """The mouse button goes down or up now, through XTest; returns once
+        the server has it."""
+        xtst().XTestFakeButtonEvent(self.dpy, number, 1 if down else 0, 0)
+        xlib().XSync(self.dpy, 0)
+
+    def tap(self, hold):
+        """A press of the left button where the pointer is, held `hold`
+        seconds; returns when the press went down (time.monotonic())."""
+        self.button(True)
+        at = time.monotonic()
+        time.sleep(max(0.0, at + hold - time.monotonic()))
+        self.button(False)
+        return at
 
     def press(self, x, y, hold=0.15, settle=0.2):
         """Point at (x, y), let the program see the move, then hold the left

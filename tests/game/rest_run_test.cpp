@@ -93,13 +93,13 @@ bool Repeats(const Pass& pass, uint64_t lastFrame) {
 TEST(RestRuns, TheSameInputGivesTheSameGameWithAndWithoutTheRest) {
     const int kNew[] = {90, 206};
     const std::vector<Press> script = {
-        {3000, board_cells::Centre(4).x, board_cells::Centre(4).y, 1},   // tile 6 slides right
-        {6000, board_cells::Centre(0).x, board_cells::Centre(0).y, 2},   // a tile that can't move
-        {9000, board_cells::Centre(1).x, board_cells::Centre(1).y, 0},   // only a move
-        {9500, board_cells::Centre(1).x, board_cells::Centre(1).y, 5},   // tile 3 slides down
-        {13000, kNew[0], kNew[1], 3},                                    // NEW
-        {13010, kNew[0], kNew[1], 1},                                    // and again at once
-        {17000, board_cells::Centre(8).x, board_cells::Centre(8).y, 40}, // held long
+        {3000, board_cells::Centre(4).x, board_cells::Centre(4).y, 1},    // tile 6 slides right
+        {6000, board_cells::Centre(0).x, board_cells::Centre(0).y, 2},    // a tile that can't move
+        {9000, board_cells::Centre(1).x, board_cells::Centre(1).y, 0},    // only a move
+        {9500, board_cells::Centre(1).x, board_cells::Centre(1).y, 5},    // tile 3 slides down
+        {13000, kNew[0], kNew[1], 3},                                     // NEW
+        {13010, kNew[0], kNew[1], 1},                                     // and again at once
+        {17000, board_cells::Centre(8).x, board_cells::Centre(8).y, 40},  // held long
     };
     const Played plain = Play(false, script, 21000);
     const Played rested = Play(true, script, 21000);
@@ -119,8 +119,8 @@ TEST(RestRuns, TheSameInputGivesTheSameGameWithAndWithoutTheRest) {
     for (size_t r = 0; r < rested.passes.size(); ++r, ++p) {
         while (p < plain.passes.size() && !(plain.passes[p] == rested.passes[r])) {
             ASSERT_TRUE(Repeats(plain.passes[p], lastFrame))
-                << "pass " << p << " of the run without the rest (message 0x" << std::hex
-                << plain.passes[p].message << std::dec << ") has no match in the rested run's pass " << r;
+                << "pass " << p << " of the run without the rest (message 0x" << std::hex << plain.passes[p].message
+                << std::dec << ") has no match in the rested run's pass " << r;
             ++p;
             ++left;
         }

@@ -113,8 +113,7 @@ TEST_F(Rest, APassThatDidSomethingSleepsWhatItAsked) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Whatever a case leaves queued is taken by the passes after it.
-        for (int i = 0; i < 3 && Pass() != 1000u; ++i) {
-        }
+        for (int i = 0; i < 3 && Pass() != 1000u; ++i) {}
         ASSERT_EQ(Pass(), 1000u) << "quiet, the loop rests";
         if (c.before) Pass(c.before);
         EXPECT_EQ(Pass(c.action), 10u);
@@ -152,8 +151,7 @@ TEST_F(Rest, ARestEndsWhenInputComes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        while (Pass() != 1000u) {
-        }
+        while (Pass() != 1000u) {}
         // The pass whose Sleep is cut short by the input.
         MSG msg = {};
         ASSERT_GT(GetMessageA(&msg, nullptr, 0, 0), 0);

@@ -68,8 +68,10 @@ void At(uint32_t when, std::function<void()> input);
 
 // The platform's rest (a Sleep that runs on, up to a second, after a pass
 // that could not have changed anything, until input comes): off at the
-// start and after Reset, so every Sleep lasts what it asked. The time a rest
-// runs on moves the clock, and is not counted in SleptMilliseconds.
+// start and after Reset, so every Sleep lasts what it asked. A Sleep that
+// rests waits for input instead, which moves the clock but is no Sleep of
+// the host (SleepCalls, SleptMilliseconds), but for what is left of the time
+// asked when input comes sooner.
 void RestWhenIdle(bool on);
 
 // Sleep calls since Reset and the milliseconds they asked for.
