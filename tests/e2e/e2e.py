@@ -59,7 +59,15 @@ def rests(disp, cells, target):
         win = wait_first_frame(disp, prog)
         shot = wait_stable(lambda: grab_client(disp))
         board = cells.read_board(shot)
-        for hold in (0.005, 0.010, 0.020, 0.050, 0.100):
+        holds = (0.005, 0.010, 0.020, 0.050, 0.100)
+        if target.wine_prefix:
+            # The exe polls the button once a pass and pauses 10 ms between
+            # passes, as the game does on Windows: a press shorter than that
+            # may fall between two polls (about half of them do under Wine).
+            # Our platform wakes at the press itself.
+            holds = holds[2:]
+            log("  (the exe: presses of 5 and 10 ms left out, shorter than its own pause)")
+        for hold in holds:
             blank = board.index(0)
             mover = neighbours(blank)[0]
             after_rest(disp, cell_centre(mover), f"a press of {hold * 1000:.0f} ms on tile {board[mover]}")
