@@ -7,7 +7,11 @@ The site (or the zip's, unpacked) is served on a free port of 127.0.0.1. The boa
 screenshots of the canvas by matching each 64x64 cell against the tile
 picture; input goes in as the browser's own mouse events. What the page hands
 the canvas and Web Audio is watched by a script that runs before the page's
-own. Exits non-zero with a message on the first thing that is wrong.
+own. After the play, the page plays after rests: with the pointer still for
+seconds, presses of 5, 10, 20, 50 and 100 ms each slide their tile, the
+click handed to Web Audio before any frame after the press and both at
+once, and NEW deals at once. Exits non-zero with a message on the first
+thing that is wrong.
 """
 
 import argparse
@@ -36,21 +40,27 @@ FIRST_FRAME_TIMEOUT = 20.0
 # What the waits call the client area here.
 CANVAS = "the canvas"
 
-# Runs before the page's scripts: notes the first picture put on a canvas,
-# every AudioContext made, and the samples of every sound given to Web Audio.
+# Runs before the page's scripts: notes the first picture put on a canvas
+# and when the last ones were, every AudioContext made, the samples of every
+# sound given to Web Audio and when, and when the last press went down.
 WATCH = r"""
 (() => {
-  const watch = window.__vorlaniWatch = {firstFrame: null, audioContexts: 0, sounds: []};
+  const watch = window.__vorlaniWatch = {firstFrame: null, audioContexts: 0, sounds: [], frames: [], pressed: null};
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function () {
-    if (watch.firstFrame === null) watch.firstFrame = performance.now();
+    const now = performance.now();
+    if (watch.firstFrame === null) watch.firstFrame = now;
+    watch.frames.push(now);
+    if (watch.frames.length > 20) watch.frames.shift();
     return put.apply(this, arguments);
   };
   const copy = AudioBuffer.prototype.copyToChannel;
   AudioBuffer.prototype.copyToChannel = function (data, channel) {
-    watch.sounds.push({channel: channel, rate: this.sampleRate, samples: Array.from(data, v => Math.round(v * 32768))});
+    watch.sounds.push({channel: channel, rate: this.sampleRate, at: performance.now(),
+                       samples: Array.from(data, v => Math.round(v * 32768))});
     return copy.apply(this, arguments);
   };
+  window.addEventListener('pointerdown', () => { watch.pressed = performance.now(); }, true);
   const Context = window.AudioContext;
   window.AudioContext = class extends Context {
     constructor(...args) { super(...args); watch.audioContexts += 1; }
@@ -255,6 +265,63 @@ def play(browser, url, cells):
     return board_text(cells.read_board(first))
 
 
+REST = 3.0     # seconds the player keeps still before a press
+AT_ONCE = 0.3  # a page that slept on through the press would take up to a second
+
+
+def rests(browser, url, cells):
+    """The play after rests (see the module's description)."""
+    page, game = open_game(browser, url)
+    board = cells.read_board(game.wait_stable())
+    game.press_cell(next(i for i in range(9) if i != board.index(0) and i not in neighbours(board.index(0))))
+    time.sleep(0.3)  # a first press, on a tile that can't move, allows sound
+    for hold in (0.005, 0.010, 0.020, 0.050, 0.100):
+        blank = board.index(0)
+        mover = neighbours(blank)[0]
+        x, y = game.page_point(*cell_centre(mover))
+        page.mouse("mouseMoved", x, y)
+        time.sleep(REST)
+        before = game.grab()
+        sounds = len(game.watch("sounds"))
+        page.mouse("mousePressed", x, y, "left", 1)
+        time.sleep(hold)
+        page.mouse("mouseReleased", x, y, "left", 0)
+        time.sleep(AT_ONCE)
+        heard = page.evaluate("window.__vorlaniWatch.sounds.slice(%d).map(s => s.at)" % sounds)
+        pressed, frames = game.watch("pressed"), game.watch("frames")
+        if not heard:
+            raise Failure(f"a press of {hold * 1000:.0f} ms after {REST:.0f} s at rest: no click within "
+                          f"{AT_ONCE:.1f} s")
+        shown = [t for t in frames if t >= pressed]
+        if not shown:
+            raise Failure(f"a press of {hold * 1000:.0f} ms after a rest: no frame within {AT_ONCE:.1f} s")
+        if shown[0] < heard[0]:
+            raise Failure(f"a press of {hold * 1000:.0f} ms after a rest: a frame was shown "
+                          f"{shown[0] - pressed:.1f} ms after the press, before its click at {heard[0] - pressed:.1f}")
+        shot = game.grab()
+        if shot[:192] == before[:192]:
+            raise Failure(f"a press of {hold * 1000:.0f} ms after a rest: the board didn't change within {AT_ONCE:.1f} s")
+        expected = list(board)
+        expected[blank], expected[mover] = board[mover], 0
+        board = cells.read_board(game.wait_stable())
+        if board != expected:
+            raise Failure(f"expected {board_text(expected)} after the press, read {board_text(board)}")
+        log(f"  after {REST:.0f} s at rest, a press of {hold * 1000:.0f} ms: its click {heard[0] - pressed:.1f} ms "
+            f"and its first frame {shown[0] - pressed:.1f} ms after it")
+    x, y = game.page_point(90, 206)
+    page.mouse("mouseMoved", x, y)
+    time.sleep(REST)
+    before = game.grab()
+    page.press(x, y, 0.05)
+    time.sleep(AT_ONCE)
+    if game.grab()[:192] == before[:192]:
+        raise Failure(f"NEW after {REST:.0f} s at rest: no new deal within {AT_ONCE:.1f} s")
+    check_deal(cells.read_board(game.wait_stable()), "after NEW")
+    log(f"  after {REST:.0f} s at rest, NEW dealt at once")
+    check_problems(page)
+    page.close()
+
+
 def reload_deals_anew(browser, url, cells, before):
     page, game = open_game(browser, url)
     again = board_text(cells.read_board(game.wait_stable()))
@@ -311,6 +378,8 @@ def main():
             log(f"the page at {server.url}, from {args.zip or site}")
             first = play(browser, server.url, cells)
             reload_deals_anew(browser, server.url, cells, first)
+            log("the page after rests")
+            rests(browser, server.url, cells)
             log("the page without its tile picture")
             run_without_picture(browser, site)
     except (Failure, devtools.DevToolsError) as e:

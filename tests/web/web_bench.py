@@ -18,10 +18,14 @@ costs.
   is not counted), served on 127.0.0.1 as it is, and through DevTools' network
   emulation at 10 Mbit/s each way with a 40 ms round trip. Median, min and
   max; goals for the median: 60 ms and 450 ms.
-- Idle CPU: CPU seconds of all of Chromium's processes over the given time
-  with the game's tab open, with a blank tab, and with a page that does
-  nothing but run a 10 ms timer; what the game's tab takes beyond the blank
-  one, as a multiple of what the timer's takes. Goal: 1.2 or less.
+- Idle CPU: CPU seconds of all of Chromium's processes, and of its renderer
+  processes alone, over the given time with the game's tab open, with a
+  blank tab, and with a page that does nothing but run a 10 ms timer, in
+  rounds (each round the three one after another; median, min and max):
+  what the game's tab takes beyond the blank one, as a multiple of what the
+  timer's takes (goal: 1.2 or less), and the game's renderer CPU as a
+  multiple of the blank tab's (goal: 1.2 or less; the game rests while
+  nothing happens).
 """
 
 import argparse
@@ -46,6 +50,7 @@ GOAL_WASM_GZIP = 120 * KB
 GOAL_FIRST_FRAME_LOCAL = 60  # ms
 GOAL_FIRST_FRAME_THROTTLED = 450  # ms
 GOAL_IDLE_RATIO = 1.2
+GOAL_RENDERER_RATIO = 1.2
 # 10 Mbit/s each way with a 40 ms round trip, as DevTools emulates a network.
 THROTTLED = {"offline": False, "latency": 40, "downloadThroughput": 10e6 / 8, "uploadThroughput": 10e6 / 8}
 # A page that does nothing but run a timer every 10 ms, as the game's loop rests between frames.
@@ -142,19 +147,36 @@ def cpu_times(pids):
     return times
 
 
+def renderers(pids):
+    """Those of the processes that are Chromium's renderers."""
+    found = set()
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                if b"--type=renderer" in f.read():
+                    found.add(pid)
+        except OSError:
+            pass
+    return found
+
+
 def idle_cpu(browser, url, seconds):
-    """Chromium's CPU seconds over `seconds` with a tab on `url`: what each
-    thread alive at the end used since the start (a thread that ends
-    meanwhile takes its count with it)."""
+    """Chromium's CPU seconds over `seconds` with a tab on `url`, all its
+    processes and its renderers alone: what each thread alive at the end
+    used since the start (a thread that ends meanwhile takes its count with
+    it)."""
     page = browser.new_page()
     page.send("Network.setBypassServiceWorker", {"bypass": True})
     page.navigate(url)
     time.sleep(2)  # past the load and the first frames
     before = cpu_times(process_tree(browser.proc.pid))
     time.sleep(seconds)
-    after = cpu_times(process_tree(browser.proc.pid))
+    pids = process_tree(browser.proc.pid)
+    after = cpu_times(pids)
     page.close()
-    return sum(t - before.get(key, 0.0) for key, t in after.items())
+    rendering = renderers(pids)
+    used = {key: t - before.get(key, 0.0) for key, t in after.items()}
+    return sum(used.values()), sum(t for (pid, _), t in used.items() if pid in rendering)
 
 
 def first_frames(browser, url, loads, network=None):
@@ -184,26 +206,44 @@ def main():
     ap.add_argument("--site", default=os.path.join(ROOT, "build", "web"))
     ap.add_argument("--loads", type=int, default=7)
     ap.add_argument("--seconds", type=float, default=10.0)
+    ap.add_argument("--rounds", type=int, default=3, help="rounds of the idle CPU measurement")
+    ap.add_argument("--idle-only", action="store_true", help="only the idle CPU")
     args = ap.parse_args()
-    table = sizes(args.site)
+    table = sizes(args.site) if not args.idle_only else None
+    rounds = []
     with serve.Server(args.site) as server, devtools.Chromium() as browser:
-        report_sizes(table, page_files(browser, server.url, args.site))
-        report_first_frames("on 127.0.0.1", first_frames(browser, server.url, args.loads), GOAL_FIRST_FRAME_LOCAL)
-        report_first_frames("at 10 Mbit/s, 40 ms round trip", first_frames(browser, server.url, args.loads, THROTTLED),
-                            GOAL_FIRST_FRAME_THROTTLED)
-        game = idle_cpu(browser, server.url, args.seconds)
-        blank = idle_cpu(browser, "about:blank", args.seconds)
-        timer = idle_cpu(browser, TIMER_PAGE, args.seconds)
-    print(f"Chromium's CPU over {args.seconds:.0f} s idle: game tab {game:.2f} s, blank tab {blank:.2f} s, "
-          f"10 ms timer {timer:.2f} s")
-    beyond, timer_beyond = game - blank, timer - blank
-    print(f"  the game's tab beyond a blank one: {beyond:.2f} s ({beyond / args.seconds:.1%} of a core); "
-          f"the timer's: {timer_beyond:.2f} s")
-    if timer_beyond > 0:
-        ratio = beyond / timer_beyond
-        print(f"  the game's tab as a multiple of the timer's: {ratio:.2f}; {verdict(ratio, GOAL_IDLE_RATIO, '')}")
+        if not args.idle_only:
+            report_sizes(table, page_files(browser, server.url, args.site))
+            report_first_frames("on 127.0.0.1", first_frames(browser, server.url, args.loads),
+                                GOAL_FIRST_FRAME_LOCAL)
+            report_first_frames("at 10 Mbit/s, 40 ms round trip",
+                                first_frames(browser, server.url, args.loads, THROTTLED), GOAL_FIRST_FRAME_THROTTLED)
+        for _ in range(args.rounds):
+            rounds.append({what: idle_cpu(browser, url, args.seconds)
+                           for what, url in (("game", server.url), ("blank", "about:blank"), ("timer", TIMER_PAGE))})
+
+    def spread(values, digits=2):
+        return (f"median {statistics.median(values):.{digits}f} (min {min(values):.{digits}f}, "
+                f"max {max(values):.{digits}f})")
+
+    print(f"Chromium's CPU over {args.seconds:.0f} s idle, {len(rounds)} rounds (s, all processes / renderers):")
+    for r in rounds:
+        print("  " + ", ".join(f"{what} {r[what][0]:.2f} / {r[what][1]:.2f}" for what in ("game", "blank", "timer")))
+    beyond = [r["game"][0] - r["blank"][0] for r in rounds]
+    print(f"  the game's tab beyond a blank one: {spread(beyond)} s "
+          f"({statistics.median(beyond) / args.seconds:.1%} of a core)")
+    ratios = [(r["game"][0] - r["blank"][0]) / (r["timer"][0] - r["blank"][0]) for r in rounds
+              if r["timer"][0] > r["blank"][0]]
+    if ratios:
+        ratio = statistics.median(ratios)
+        print(f"  the game's tab as a multiple of the timer's: {spread(ratios)}; "
+              f"{verdict(ratio, GOAL_IDLE_RATIO, '')}")
     else:
         print("  the timer's tab took no more than a blank one here: no multiple to give")
+    renderer = [r["game"][1] / r["blank"][1] for r in rounds if r["blank"][1] > 0]
+    if renderer:
+        print(f"  the game's renderer CPU as a multiple of the blank tab's: {spread(renderer)}; "
+              f"{verdict(statistics.median(renderer), GOAL_RENDERER_RATIO, '')}")
     return 0
 
 

@@ -50,6 +50,14 @@ mergeInto(LibraryManager.library, {
         window.addEventListener(type, VorlaniWeb.unlockAudio, true);
       });
       window.addEventListener('resize', VorlaniWeb.layout);
+      // A program resting in a wait for input goes on when the page is seen
+      // again, or its window changes size or takes the focus.
+      var rouse = function() {
+        if (VorlaniWeb.wake && !document.hidden) VorlaniWeb.wake();
+      };
+      ['visibilitychange', 'resize', 'focus'].forEach(function(type) {
+        (type === 'visibilitychange' ? document : window).addEventListener(type, rouse);
+      });
     },
 
     queue: function(event) {
