@@ -24,8 +24,8 @@ enum class Activity {
     Message,  // a message other than WM_PAINT taken, an event from the host, a message or a quit posted
     Frame,    // a window showed rows that differ from what it showed before
     Clock,    // the program read the clock
-    Sound,    // a sound started or stopped
-    File,     // the program read a file
+    Sound,    // a sound started or stopped (and the file it may read)
+    File,     // the program read a picture
 };
 void Report(Activity what);
 

@@ -85,7 +85,6 @@ std::shared_ptr<const host::Sound> Load(const char* name) {
             return it->sound;
         }
     }
-    platform::rest::Report(platform::rest::Activity::File);
     std::shared_ptr<const host::Sound> sound = Decode(name);
     cache.push_front(Cached{name, info.st_size, info.st_mtim, sound});
     if (cache.size() > kCacheSize) cache.pop_back();
@@ -97,7 +96,7 @@ std::shared_ptr<const host::Sound> Load(const char* name) {
 // Only the asynchronous file call matters to the game. A synchronous call
 // does the same but answers whether the sound plays; it doesn't wait.
 BOOL PlaySoundA(LPCSTR sound, HMODULE, DWORD flags) {
-    platform::rest::Report(platform::rest::Activity::Sound);
+    platform::rest::Report(platform::rest::Activity::Sound);  // and the file it may read
     std::shared_ptr<const host::Sound> decoded;
     if (sound && !(flags & SND_MEMORY)) decoded = Load(sound);
     host::PlaySound(decoded);

@@ -108,6 +108,7 @@ TEST_F(Rest, APassThatDidSomethingSleepsWhatItAsked) {
          [] { DeleteObject(LoadImageA(nullptr, "media/number.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)); }},
         {"a button went down outside the window", nullptr, [] { headless::PressButtonOutside(VK_LBUTTON); }},
         {"a button came up outside the window", nullptr, [] { headless::ReleaseButtonOutside(VK_LBUTTON); }},
+        {"a quit posted", nullptr, [] { PostQuitMessage(0); }},  // last: the loop ends
     };
     PlaySoundA("media/clic.wav", nullptr, SND_ASYNC);  // read once: after this only the sound itself counts
     for (const Case& c : cases) {
