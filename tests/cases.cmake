@@ -21,6 +21,7 @@ set(VORLANI_HEADLESS_CASES
   gdi_deferral_test.cpp
   moves_test.cpp
   newbutton_test.cpp
+  edges_test.cpp
   frame_test.cpp
   run_test.cpp
   media_test.cpp
