@@ -72,15 +72,14 @@ struct Pixel {
 };
 // The first and last pixel of every column, x 191 and just past it, and the
 // edges of NEW (x 54 to 125).
-const Pixel kColumns[] = {{0, 0, false},    {53, 0, false},  {54, 0, true},   {63, 0, true},
-                          {64, 1, true},    {125, 1, true},  {126, 1, false}, {127, 1, false},
-                          {128, 2, false},  {191, 2, false}, {192, -1, false}, {255, -1, false}};
+const Pixel kColumns[] = {{0, 0, false},   {53, 0, false},  {54, 0, true},    {63, 0, true},
+                          {64, 1, true},   {125, 1, true},  {126, 1, false},  {127, 1, false},
+                          {128, 2, false}, {191, 2, false}, {192, -1, false}, {255, -1, false}};
 // The first and last pixel of every row, y 191 and just past it, the strip
 // between the board and NEW (y 192 to 197) and NEW's own rows (198 to 215).
-const Pixel kRows[] = {{0, 0, false},    {63, 0, false},   {64, 1, false},   {127, 1, false},
-                       {128, 2, false},  {191, 2, false},  {192, -1, false}, {193, -1, false},
-                       {197, -1, false}, {198, -1, true},  {215, -1, true},  {216, -1, false},
-                       {242, -1, false}, {255, -1, false}, {256, -1, false}};
+const Pixel kRows[] = {{0, 0, false},   {63, 0, false},   {64, 1, false},   {127, 1, false},  {128, 2, false},
+                       {191, 2, false}, {192, -1, false}, {193, -1, false}, {197, -1, false}, {198, -1, true},
+                       {215, -1, true}, {216, -1, false}, {242, -1, false}, {255, -1, false}, {256, -1, false}};
 
 // Every pixel of the two tables against every blank: a press on a board
 // cell slides that cell's tile when the blank lies beside it, a press on NEW
@@ -116,8 +115,8 @@ TEST_F(Edges, EveryCombinationOfButtonsHeld) {
         int32_t poll;
         bool acts;
     } cases[] = {
-        {false, false, false, 0, false}, {true, false, false, 1, true},  {false, true, false, 2, false},
-        {false, false, true, 4, false},  {true, true, false, 1, true},   {true, false, true, 1, true},
+        {false, false, false, 0, false}, {true, false, false, 1, true}, {false, true, false, 2, false},
+        {false, false, true, 4, false},  {true, true, false, 1, true},  {true, false, true, 1, true},
         {false, true, true, 2, false},   {true, true, true, 1, true},
     };
     for (const Case& c : cases) {
