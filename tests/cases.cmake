@@ -25,6 +25,7 @@ set(VORLANI_HEADLESS_CASES
   platform/text_golden_test.cpp
   game/moves_test.cpp
   game/newbutton_test.cpp
+  game/edges_test.cpp
   game/frame_test.cpp
   game/run_test.cpp
   game/rest_run_test.cpp
