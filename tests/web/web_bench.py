@@ -228,7 +228,7 @@ def main():
 
     print(f"Chromium's CPU over {args.seconds:.0f} s idle, {len(rounds)} rounds (s, all processes / renderers):")
     for r in rounds:
-        print("  " + ", ".join(f"{what} {r[what][0]:.2f} / {r[what][1]:.2f}" for what in ("game", "blank", "timer")))
+        print("  " + ", ".join(f"{what} {r[what][0]:.3f} / {r[what][1]:.3f}" for what in ("game", "blank", "timer")))
     beyond = [r["game"][0] - r["blank"][0] for r in rounds]
     print(f"  the game's tab beyond a blank one: {spread(beyond)} s "
           f"({statistics.median(beyond) / args.seconds:.1%} of a core)")
