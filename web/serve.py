@@ -17,6 +17,11 @@ import os
 import sys
 import threading
 
+try:
+    import brotli
+except ImportError:  # gzip only
+    brotli = None
+
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
 
@@ -26,33 +31,37 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
         ".wasm": "application/wasm",  # streaming compilation needs it
         ".js": "text/javascript",
         ".wav": "audio/wav",
+        ".flac": "audio/flac",
         ".bmp": "image/bmp",
         ".ttf": "font/ttf",
         ".webmanifest": "application/manifest+json",
     }
 
-    # A browser that takes gzip gets each file compressed at level 9, as a
-    # web server set up for a site like this one sends it; the compressed
-    # bytes are kept while the file on disk stays as it was.
-    packed = {}  # path: ((mtime, size), compressed bytes)
+    # A browser gets each file compressed as a web server set up for a site
+    # like this one sends it: brotli at its best (python3-brotli) to one that
+    # takes it, else gzip at level 9; the compressed bytes are kept while the
+    # file on disk stays as it was.
+    packed = {}  # (path, encoding): ((mtime, size), compressed bytes)
 
     def send_head(self):
         path = self.translate_path(self.path)
         if self.path.split("?")[0].endswith("/"):
             path = os.path.join(path, "index.html")
-        accepts = "gzip" in self.headers.get("Accept-Encoding", "")
-        if not accepts or not os.path.isfile(path):
+        accepted = [part.split(";")[0].strip() for part in self.headers.get("Accept-Encoding", "").split(",")]
+        encoding = "br" if brotli and "br" in accepted else "gzip" if "gzip" in accepted else None
+        if not encoding or not os.path.isfile(path):
             return super().send_head()
         try:
             st = os.stat(path)
             stamp = (st.st_mtime_ns, st.st_size)
-            kept = self.packed.get(path)
+            kept = self.packed.get((path, encoding))
             if kept and kept[0] == stamp:
                 body = kept[1]
             else:
                 with open(path, "rb") as f:
-                    body = gzip.compress(f.read(), 9, mtime=0)
-                self.packed[path] = (stamp, body)
+                    data = f.read()
+                body = brotli.compress(data, quality=11) if encoding == "br" else gzip.compress(data, 9, mtime=0)
+                self.packed[(path, encoding)] = (stamp, body)
         except OSError:
             return super().send_head()
         if self._unchanged_since_asked(st):
@@ -62,7 +71,7 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
         self.send_response(200)
         self.send_header("Content-Type", self.guess_type(path))
         self.send_header("Last-Modified", self.date_time_string(st.st_mtime))
-        self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Encoding", encoding)
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Vary", "Accept-Encoding")
         self.end_headers()
