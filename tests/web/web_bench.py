@@ -8,11 +8,12 @@ first frame is on the canvas, Lighthouse's scores, and what an idle tab costs.
                            [--lighthouse 3] [--seconds 10]
 
 - Download: every file of the site, as it is and compressed as web/serve.py
-  sends it (brotli; gzip -9 beside it); then what goes on the wire, counted
-  by the server (headers and bodies): one load of the page (cache off,
-  service worker bypassed, until the first frame and its sounds are in and a
-  second after: the page, the program, the media, the font, the favicon, the
-  manifest and the icon the browser takes from it), and the first visit with
+  sends it (brotli; gzip -9 beside it), the wasm at most 120 KB; then what
+  goes on the wire, counted by the server (headers and bodies): one load of
+  the page (cache off, service worker bypassed, until the first frame and its
+  sounds are in and a second after: the page, the program, the media, the
+  font, the favicon, the manifest and the icon the browser takes from it),
+  and the first visit with
   the offline copy (a fresh profile, until the service worker's cache holds
   every file). Goals: 175 KB and 200 KB.
 - First frame: from the start of the page's load to the first picture put on
@@ -53,6 +54,7 @@ import install_test  # noqa: E402
 import serve  # noqa: E402
 
 KB = 1000
+GOAL_WASM = 120 * KB
 GOAL_LOAD = 175 * KB
 GOAL_FIRST_VISIT = 200 * KB
 GOAL_FIRST_FRAME_LOCAL = 0.8  # of the baseline's
@@ -65,8 +67,7 @@ THROTTLED = {"offline": False, "latency": 40, "downloadThroughput": 10e6 / 8, "u
 TIMER_PAGE = "data:text/html,<title>timer</title><script>(function tick(){setTimeout(tick,10)})()</script>"
 LIGHTHOUSE = os.path.join(HERE, "node_modules", ".bin", "lighthouse")
 CATEGORIES = ("performance", "accessibility", "best-practices", "seo")
-# Once the first frame is there, the page's sounds are in the program's table.
-SOUNDS_IN = "Object.values(Module.files).every(f => f instanceof Uint8Array)"
+SOUNDS_IN = browser_test.SOUNDS_IN
 
 
 def spread(values, unit="", digits=0):
@@ -92,6 +93,8 @@ def sizes(site):
             table[relative] = (len(data), br, len(gzip.compress(data, 9, mtime=0)))
             print(f"  {relative:30} {table[relative][0]:9} {br:9} {table[relative][2]:9}")
     print(f"  {'the whole site':30} " + " ".join(f"{sum(v[i] for v in table.values()):9}" for i in range(3)))
+    wasm = sum(v[1] or v[2] for name, v in table.items() if name.endswith(".wasm"))
+    print(f"the wasm compressed: {wasm / KB:.1f} KB; goal {GOAL_WASM / KB:.0f} KB or less: {met(wasm <= GOAL_WASM)}")
     return table
 
 
