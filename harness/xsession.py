@@ -172,6 +172,14 @@ class Display:
             self.dpy = None
         harness.stop(self.server)
 
+    def end_server(self):
+        """Kills the X server under whatever runs on it, as a crash would.
+        This process's own connection is let go without a call: Xlib would
+        end the whole process on a call to a server that has gone."""
+        self.dpy = None
+        self.server.kill()
+        self.server.wait()
+
     # Screenshots ----------------------------------------------------------
 
     def grab(self, x, y, w, h):

@@ -13,6 +13,7 @@
 
 #include "host.h"
 #include "host_machine.h"
+#include "host_sdl_quiet.h"
 #include "host_sdl_x11.h"
 #include "internal.h"
 
@@ -30,6 +31,7 @@ struct Sdl {
     int nextId = 1;
     int newest = 0;
     bool audioTried = false;
+    bool audioLost = false;  // a sound output that played went away
     SDL_AudioDeviceID audio = 0;
     bool buttonsKnown = false;
     Uint32 buttonsAt = 0, buttonsMask = 0;
@@ -162,11 +164,26 @@ bool Convert(const SDL_Event& in, host::Event* out) {
     }
 }
 
+// The sound output opens for the first sound. Where there is none then, the
+// game stays silent. One that goes away later (a sound server restarted, a
+// device unplugged) is let go at the next sound, which opens the output
+// afresh, once; each sound after that tries once more until one opens. The
+// lost device is not closed: closing waits for SDL's audio thread to drain,
+// some 50 ms the frame would stall for. It stays, silent, until the end.
 void OpenAudio() {
     Sdl& s = Desktop();
-    if (s.audioTried) return;
-    s.audioTried = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (s.audio && SDL_GetAudioDeviceStatus(s.audio) == SDL_AUDIO_STOPPED) {
+        std::fprintf(stderr,
+                     "vorlani: lost the sound output; the game plays on and tries it again at its next sound\n");
+        s.audio = 0;
+        s.audioLost = true;
+    }
+    if (s.audio || (s.audioTried && !s.audioLost)) return;
+    if (!s.audioTried) {
+        s.audioTried = true;
+        host::quiet::QuietAlsa();
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    }
     SDL_AudioSpec want{};
     want.freq = host::kSoundRate;
     want.format = AUDIO_S16SYS;
@@ -174,7 +191,10 @@ void OpenAudio() {
     want.samples = 1024;
     SDL_AudioSpec have{};
     s.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts if the device differs
-    if (s.audio) SDL_PauseAudioDevice(s.audio, 0);
+    if (s.audio) {
+        SDL_PauseAudioDevice(s.audio, 0);
+        s.audioLost = false;
+    }
 }
 
 // A whole number from 1 to 8 in `value`, or 0.
@@ -235,6 +255,7 @@ bool Open(std::string* error, void (*meanwhile)()) {
     // game reads no text: an empty table spares that. One the user chose is
     // read as usual. Set before any other thread runs, and left so.
     setenv("XCOMPOSEFILE", "/dev/null", 0);
+    quiet::SoundServerNotesToSystemLog();
     // Opening the display, making the window and loading the picture take
     // some milliseconds: what can go on alongside starts now (the font
     // configuration is read on a thread of its own).
@@ -253,6 +274,7 @@ bool Open(std::string* error, void (*meanwhile)()) {
         SDL_Quit();
         return false;
     }
+    if (driver && std::strcmp(driver, "x11") == 0) x11::EndOnLostDisplay();
     Desktop().scale = ChooseScale();
     return true;
 }
