@@ -15,8 +15,7 @@ void SoundServerNotesToSystemLog() { setenv("PULSE_LOG_SYSLOG", "1", 0); }  // o
 namespace {
 
 // ALSA's error handler: where its library, and each plugin it loads, reports.
-using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* format,
-                                  ...);
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* format, ...);
 
 void Silent(const char*, int, const char*, int, const char*, ...) {}
 
