@@ -344,6 +344,10 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // Does nothing: the build counts it among the waits (link-settings.cmake), so
+  // that every call of a window procedure is rewritten as a place one can happen.
+  vorlani_web_procedure: function() {},
+
   vorlani_web_key_down__deps: ['$VorlaniWeb'],
   vorlani_web_key_down: function(vk) {
     for (var i = 0; i < VorlaniWeb.BUTTONS.length; ++i)
