@@ -24,7 +24,7 @@ import time
 from harness import programs
 from harness.playthrough import (CLIENT_X, CLIENT_Y, EXIT_LIMIT, TILE, Failure, board_text, cell_centre, check,
                                  check_deal, counter_region, log, neighbours, play, wait_first_frame, wait_stable)
-from harness.programs import CANNOT_LOAD, CLIENT_H, CLIENT_W, Run, grab_client, shows_frame
+from harness.programs import CLIENT_H, CLIENT_W, Run, cannot_load, grab_client, shows_frame
 
 REST = 3.0      # seconds the player keeps still before a press
 AT_ONCE = 0.3   # a program that slept on through the press would take up to a second
@@ -135,9 +135,9 @@ def run_without_picture(disp, target):
         if not target.wine_prefix:
             said = prog.output()
             log(f"  and said: {said}")
-            if said != CANNOT_LOAD + "no such file":
-                raise Failure(f"without media/number.bmp the program said {said!r}, not the one line "
-                              f"{CANNOT_LOAD + 'no such file'!r}")
+            line = cannot_load(prog) + "no such file"
+            if said != line:
+                raise Failure(f"without media/number.bmp the program said {said!r}, not the one line {line!r}")
 
 
 def main():
