@@ -1,32 +1,37 @@
 # The files of the test suites, listed once for the native suite
 # (tests/CMakeLists.txt) and the browser's (tests/web/CMakeLists.txt). A new
-# test file goes into one of these two lists and lands in both suites.
+# test file goes into one of these two lists and lands in both suites: cases
+# of our Win32 in platform/, of the game in game/; what they share (the
+# conformance helpers support.h, the game's fixture game_fixture.h) here.
 
 # Cases that use only Win32 calls (and the pure rules), with what they need:
 # built into the native suite, the Windows build's test program (under Wine,
 # against the real API) and the browser's suite.
 set(VORLANI_WIN32_CASES
-  rules_test.cpp
-  gdi_conformance_test.cpp
-  gdi_edges_conformance_test.cpp
-  draw_conformance_test.cpp
-  window_conformance_test.cpp
+  platform/gdi_conformance_test.cpp
+  platform/gdi_edges_conformance_test.cpp
+  platform/window_conformance_test.cpp
+  game/rules_test.cpp
+  game/draw_conformance_test.cpp
   support.cpp
 )
 # Cases on the headless host, with their fixture: the native and the
 # browser's suites.
 set(VORLANI_HEADLESS_CASES
+  platform/headless_platform_test.cpp
+  platform/gdi_deferral_test.cpp
+  platform/media_test.cpp
+  platform/text_golden_test.cpp
+  game/moves_test.cpp
+  game/newbutton_test.cpp
+  game/edges_test.cpp
+  game/frame_test.cpp
+  game/run_test.cpp
   game_fixture.cpp
-  headless_platform_test.cpp
-  gdi_deferral_test.cpp
-  moves_test.cpp
-  newbutton_test.cpp
-  frame_test.cpp
-  run_test.cpp
-  media_test.cpp
-  text_golden_test.cpp
 )
 list(TRANSFORM VORLANI_WIN32_CASES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(TRANSFORM VORLANI_HEADLESS_CASES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 # The program's own entry and start-up, which the cases start and reset.
 list(APPEND VORLANI_WIN32_CASES ${CMAKE_SOURCE_DIR}/shell/main.cpp)
+# What the cases include of their own: support.h and game_fixture.h.
+set(VORLANI_CASES_INCLUDE ${CMAKE_CURRENT_LIST_DIR})

@@ -1,0 +1,31 @@
+// The picture and sound decoders, the same on every host: SDL2's BMP reader
+// and its wave reader and converter (decoders/decoders.cpp). Called by LoadImageA
+// (user32/image.cpp) and PlaySoundA (winmm/sound.cpp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "host/host.h"
+
+namespace platform {
+
+// The picture in the bitmap file at `path`; false if it is none the decoder
+// reads or its pixels would take more than `maxBytes` at 4 bytes each. The
+// caller has looked at the file's headers already.
+bool DecodeBitmap(const char* path, uint64_t maxBytes, host::Pixels* out);
+
+// The sound in the bytes of a wave file whose chunks lie inside it, or null:
+// for anything the decoder can't read or convert, for no samples at all, and
+// for more than `maxWaveBytes` of samples read or `maxSoundBytes` converted.
+std::shared_ptr<const host::Sound> DecodeSound(const std::vector<uint8_t>& file, uint64_t maxWaveBytes,
+                                               uint64_t maxSoundBytes);
+
+// Until called again with null, keeps in *largest the largest single request
+// the decoders make of their allocator (0 at the start); for the headless
+// host's tests.
+void WatchDecoderAllocations(size_t* largest);
+
+}  // namespace platform

@@ -1,0 +1,114 @@
+// Test hooks of the headless host: a machine with no display, no mouse and
+// no speaker, whose clock, buttons and pointer the test sets by hand.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "../pixels.h"
+#include "platform.h"
+
+namespace headless {
+
+// ExitProcess on the headless host throws this instead of ending the test.
+struct ProcessExit {
+    unsigned code;
+};
+
+// Raised when the program would wait for input that no test will ever give.
+struct WouldBlock : std::runtime_error {
+    WouldBlock() : std::runtime_error("headless host: nothing left to wait for") {}
+};
+
+struct SoundCall {
+    std::string name;
+    uint32_t flags;
+    bool played;  // the file was a sound that could be played
+};
+
+struct WindowInfo {
+    std::string caption;
+    int clientX, clientY, clientW, clientH;
+    bool shown;
+    bool destroyed;
+};
+
+// Back to a fresh machine: no host windows, no events, buttons up, the clock
+// where the real machine's stands, screen 1024 by 768, no sounds, no hooks,
+// windows made as asked, no record of calls.
+void Reset();
+
+void SetScreenSize(int width, int height);
+void SetClock(uint32_t milliseconds);
+uint32_t Clock();
+
+// Input, queued as the host would deliver it. Positions are client pixels of
+// the newest window.
+void MoveMouse(int x, int y);
+void PressButton(int virtualKey);  // VK_LBUTTON, VK_RBUTTON, VK_MBUTTON
+void ReleaseButton(int virtualKey);
+// A press outside every window: the button goes down with no event.
+void PressButtonOutside(int virtualKey);
+void ReleaseButtonOutside(int virtualKey);
+void PressKey(int virtualKey);
+void ReleaseKey(int virtualKey);
+void RequestClose();  // the window's close box
+
+// Sleep calls since Reset and the milliseconds they asked for.
+int SleepCalls();
+uint64_t SleptMilliseconds();
+
+const std::vector<SoundCall>& Sounds();
+void ClearSounds();
+
+// Host windows, in order of creation.
+std::vector<WindowInfo> Windows();
+// The pixels last presented in the newest window (empty before the first).
+host::Pixels Screen();
+int PresentCount();
+// Writes the newest window's last presented pixels as a BMP file.
+bool SaveScreen(const std::string& path);
+
+// Runs after every present (one game frame) and whenever the program would
+// wait for input. A hook may queue input, read pixels or request a close.
+void OnPresent(std::function<void()> hook);
+void OnWait(std::function<void()> hook);
+
+// Number of live GDI objects (stock objects excluded).
+size_t LiveGdiObjects();
+
+// Whether gdi32 defers drawing into a bitmap that repeats its last run (on
+// at the start, and after Reset); off, every call draws at once. The
+// pixels come out the same either way, which a test checks.
+void DeferDrawing(bool on);
+
+// A device context on pixels of the test's own, as a window's DC: `changed`
+// runs after every call that wrote to them, with the rows [firstRow, endRow)
+// that may differ from before. With no pixels it is like the screen's DC.
+// DestroyWindowDC forgets it, as its window's going would.
+HDC CreateWindowDC(host::Pixels* client, void (*changed)(void* context, int firstRow, int endRow), void* context);
+void DestroyWindowDC(HDC dc);
+
+// Until called again with null, keeps in *largest the largest single request
+// the picture and sound decoders make of their allocator (0 at the start).
+void WatchDecoderAllocations(size_t* largest);
+
+// While on, the host makes no window: as a display that refuses one.
+void FailWindowCreation(bool on);
+
+// A record of calls in the order the program made them, kept while recording
+// is on: DeleteDC, DeleteObject and DestroyWindow with their handle, and
+// TextOutA with its DC and its counted text.
+struct Call {
+    std::string name;
+    const void* handle;
+    std::string text;
+};
+void RecordCalls(bool on);
+const std::vector<Call>& Calls();
+
+}  // namespace headless

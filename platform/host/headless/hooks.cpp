@@ -1,0 +1,168 @@
+// The headless host's test hooks (headless.h): the test sets the machine's
+// clock, screen and input and reads back its windows and frames. What the
+// tests see of the platform beyond the machine (the record of calls, the
+// sounds asked for) comes from watch.h; the objects alive, the deferral's
+// switch, window DCs on a test's pixels and the decoders' allocations from
+// the modules' own headers for the rest of platform/. Reset tells the
+// platform the machine is new.
+#include <cstdio>
+#include <utility>
+
+#include "common/util.h"
+#include "common/watch.h"
+#include "decoders/decoders.h"
+#include "gdi32/gdi32.h"
+#include "host/headless/headless.h"
+#include "host/headless/machine.h"
+
+using namespace headless::machine;
+
+namespace {
+
+// What the platform reports goes into the current machine's record.
+[[maybe_unused]] const bool watching = [] {
+    platform::watch::WatchCalls([](const char* call, const void* handle, const char* text, int count) {
+        Machine& m = Current();
+        if (!m.recording) return;
+        m.calls.push_back(headless::Call{call, handle, text && count > 0 ? std::string(text, count) : std::string()});
+    });
+    platform::watch::WatchSounds([](const char* name, uint32_t flags, bool played) {
+        Current().sounds.push_back(headless::SoundCall{name ? name : "", flags, played});
+    });
+    return true;
+}();
+
+void Queue(host::EventKind kind, int key) {
+    Machine& m = Current();
+    host::Event e{kind, Newest(), m.pointerX, m.pointerY, key, Buttons()};
+    m.events.push_back(e);
+}
+
+// A button or key goes down or up, and the host delivers it as `kind`.
+void SetKey(int virtualKey, bool down, host::EventKind kind) {
+    if (!ValidKey(virtualKey)) return;
+    Current().down[virtualKey] = down;
+    Queue(kind, virtualKey);
+}
+
+// A bitmap file of the pixels: 24 bits, bottom-up rows padded to four bytes.
+std::vector<unsigned char> BitmapFile(const host::Pixels& pixels) {
+    const size_t row = (static_cast<size_t>(pixels.width) * 3 + 3) / 4 * 4;
+    const size_t image = row * static_cast<size_t>(pixels.height);
+    std::vector<unsigned char> file(54 + image, 0);
+    unsigned char* h = file.data();
+    h[0] = 'B';
+    h[1] = 'M';
+    platform::Write32(h + 2, static_cast<uint32_t>(file.size()));
+    platform::Write32(h + 10, 54);  // where the rows start
+    platform::Write32(h + 14, 40);  // BITMAPINFOHEADER
+    platform::Write32(h + 18, static_cast<uint32_t>(pixels.width));
+    platform::Write32(h + 22, static_cast<uint32_t>(pixels.height));
+    h[26] = 1;   // planes
+    h[28] = 24;  // bits per pixel
+    platform::Write32(h + 34, static_cast<uint32_t>(image));
+    for (int y = 0; y < pixels.height; ++y) {
+        unsigned char* to = file.data() + 54 + static_cast<size_t>(pixels.height - 1 - y) * row;
+        const uint32_t* from = pixels.data.data() + static_cast<size_t>(y) * pixels.width;
+        for (int x = 0; x < pixels.width; ++x, to += 3) {
+            to[0] = static_cast<unsigned char>(from[x]);
+            to[1] = static_cast<unsigned char>(from[x] >> 8);
+            to[2] = static_cast<unsigned char>(from[x] >> 16);
+        }
+    }
+    return file;
+}
+
+}  // namespace
+
+namespace headless {
+
+void Reset() {
+    platform::watch::MachineReplaced();
+    Current() = Machine();
+    platform::DeferDrawing(true);
+}
+
+void SetScreenSize(int width, int height) {
+    Current().screenW = width;
+    Current().screenH = height;
+}
+
+void SetClock(uint32_t milliseconds) { Current().clock = milliseconds; }
+uint32_t Clock() { return Current().clock; }
+
+void MoveMouse(int x, int y) {
+    Current().pointerX = x;
+    Current().pointerY = y;
+    Queue(host::EventKind::MouseMove, 0);
+}
+
+void PressButton(int virtualKey) { SetKey(virtualKey, true, host::EventKind::ButtonDown); }
+void ReleaseButton(int virtualKey) { SetKey(virtualKey, false, host::EventKind::ButtonUp); }
+
+void PressButtonOutside(int virtualKey) {
+    if (ValidKey(virtualKey)) Current().down[virtualKey] = true;
+}
+
+void ReleaseButtonOutside(int virtualKey) {
+    if (ValidKey(virtualKey)) Current().down[virtualKey] = false;
+}
+
+void PressKey(int virtualKey) { SetKey(virtualKey, true, host::EventKind::KeyDown); }
+void ReleaseKey(int virtualKey) { SetKey(virtualKey, false, host::EventKind::KeyUp); }
+
+void RequestClose() { Queue(host::EventKind::Close, 0); }
+
+int SleepCalls() { return Current().sleeps; }
+uint64_t SleptMilliseconds() { return Current().slept; }
+
+const std::vector<SoundCall>& Sounds() { return Current().sounds; }
+void ClearSounds() { Current().sounds.clear(); }
+
+std::vector<WindowInfo> Windows() {
+    std::vector<WindowInfo> list;
+    for (const HostWindow& w : Current().windows) list.push_back(w.info);
+    return list;
+}
+
+host::Pixels Screen() {
+    HostWindow* w = Window(Newest());
+    if (!w) return host::Pixels{};
+    return w->live ? *w->live : w->screen;
+}
+
+int PresentCount() { return Current().presents; }
+
+bool SaveScreen(const std::string& path) {
+    host::Pixels pixels = Screen();
+    if (pixels.width <= 0 || pixels.height <= 0 ||
+        pixels.data.size() < static_cast<size_t>(pixels.width) * pixels.height)
+        return false;
+    const std::vector<unsigned char> file = BitmapFile(pixels);
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    bool ok = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    return std::fclose(out) == 0 && ok;
+}
+
+void OnPresent(std::function<void()> hook) { Current().onPresent = std::move(hook); }
+void OnWait(std::function<void()> hook) { Current().onWait = std::move(hook); }
+
+size_t LiveGdiObjects() { return platform::LiveGdiObjects(); }
+
+void DeferDrawing(bool on) { platform::DeferDrawing(on); }
+
+HDC CreateWindowDC(host::Pixels* client, void (*changed)(void* context, int firstRow, int endRow), void* context) {
+    return platform::CreateWindowDC(client, changed, context);
+}
+void DestroyWindowDC(HDC dc) { platform::DestroyWindowDC(dc); }
+
+void WatchDecoderAllocations(size_t* largest) { platform::WatchDecoderAllocations(largest); }
+
+void FailWindowCreation(bool on) { Current().failWindows = on; }
+
+void RecordCalls(bool on) { Current().recording = on; }
+
+const std::vector<Call>& Calls() { return Current().calls; }
+
+}  // namespace headless

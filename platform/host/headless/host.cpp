@@ -1,0 +1,115 @@
+// The headless host: a machine in memory for tests. Its clock moves only when
+// a test sets it or the program sleeps (it starts where the real machine's
+// stands); its input is what the test queues (hooks.cpp).
+#include <utility>
+
+#include "host/headless/machine.h"
+#include "host/host.h"
+
+namespace headless::machine {
+
+Machine& Current() {
+    static Machine machine;
+    return machine;
+}
+
+HostWindow* Window(int id) {
+    Machine& m = Current();
+    if (id < 1 || static_cast<size_t>(id) > m.windows.size()) return nullptr;
+    return &m.windows[static_cast<size_t>(id) - 1];
+}
+
+int Newest() { return static_cast<int>(Current().windows.size()); }
+
+int Buttons() {
+    Machine& m = Current();
+    return (m.down[VK_LBUTTON] ? MK_LBUTTON : 0) | (m.down[VK_RBUTTON] ? MK_RBUTTON : 0) |
+           (m.down[VK_MBUTTON] ? MK_MBUTTON : 0);
+}
+
+bool ValidKey(int key) { return key >= 0 && key < 256; }
+
+}  // namespace headless::machine
+
+using namespace headless::machine;
+
+namespace host {
+
+bool Open(std::string*, void (*meanwhile)()) {
+    if (meanwhile) meanwhile();
+    return true;
+}
+
+void ScreenSize(int* width, int* height) {
+    *width = Current().screenW;
+    *height = Current().screenH;
+}
+
+int CreateWindow(const char* caption, int clientX, int clientY, int clientW, int clientH) {
+    Machine& m = Current();
+    if (m.failWindows) return 0;
+    HostWindow w;
+    w.info = headless::WindowInfo{caption ? caption : "", clientX, clientY, clientW, clientH, false, false};
+    m.windows.push_back(std::move(w));
+    return Newest();
+}
+
+void ShowWindow(int window, bool show) {
+    if (HostWindow* w = Window(window)) w->info.shown = w->info.shown || show;
+}
+
+void DestroyWindow(int window) {
+    if (HostWindow* w = Window(window)) {
+        w->info.destroyed = true;
+        if (w->live) w->screen = *w->live;
+        w->live = nullptr;
+    }
+}
+
+void Present(int window, const Pixels& client, int, int) {
+    HostWindow* w = Window(window);
+    if (!w || w->info.destroyed) return;
+    w->live = &client;
+    ++Current().presents;
+    if (Current().onPresent) {
+        std::function<void()> hook = Current().onPresent;  // the hook may replace itself
+        hook();
+    }
+}
+
+bool PollEvent(Event* event) {
+    Machine& m = Current();
+    if (m.events.empty()) return false;
+    *event = m.events.front();
+    m.events.pop_front();
+    return true;
+}
+
+void WaitEvent(uint32_t) {
+    Machine& m = Current();
+    m.woken = false;
+    if (m.onWait) {
+        std::function<void()> hook = m.onWait;
+        hook();
+    }
+    if (m.events.empty() && !m.woken) throw headless::WouldBlock();
+}
+
+void Wake() { Current().woken = true; }
+
+bool KeyDown(int virtualKey) { return ValidKey(virtualKey) && Current().down[virtualKey]; }
+
+uint32_t Milliseconds() { return Current().clock; }
+
+void Sleep(uint32_t milliseconds) {
+    Machine& m = Current();
+    ++m.sleeps;
+    m.slept += milliseconds;
+    m.clock += milliseconds;
+}
+
+void PlaySound(std::shared_ptr<const Sound>) {}  // no speaker: the sounds asked for are watched
+
+void Exit(unsigned code) { throw headless::ProcessExit{code}; }
+
+}  // namespace host

@@ -1,0 +1,79 @@
+// The SDL host's X11 specifics (x11.h), apart from the rest of the
+// host so that Xlib's names stay in this file.
+#include "host/sdl/x11.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace host::x11 {
+
+// The desktop's text resolution (Xft.dpi in the X resources, the first
+// screen's RESOURCE_MANAGER) as a whole scale: 144 dpi and above enlarge,
+// rounded to the nearest step of 96. Read over a bare connection of its own,
+// which opens in a fraction of the time Xlib's takes.
+int ScaleFromXResources() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    int scale = 0;
+    const xcb_screen_t* screen =
+        xcb_connection_has_error(connection) ? nullptr : xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (screen) {
+        xcb_get_property_cookie_t asked = xcb_get_property(connection, 0, screen->root, XCB_ATOM_RESOURCE_MANAGER,
+                                                           XCB_ATOM_STRING, 0, 1 << 20);  // in 4-byte units
+        if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, asked, nullptr)) {
+            const std::string resources(static_cast<const char*>(xcb_get_property_value(reply)),
+                                        static_cast<size_t>(xcb_get_property_value_length(reply)));
+            std::free(reply);
+            const size_t at = resources.find("Xft.dpi:");
+            if (at != std::string::npos) {
+                double dpi = std::strtod(resources.c_str() + at + std::strlen("Xft.dpi:"), nullptr);
+                if (dpi >= 144) scale = std::min(8, static_cast<int>((dpi + 48) / 96));
+            }
+        }
+    }
+    xcb_disconnect(connection);
+    return scale;
+}
+
+// What a window manager is told of a window with a caption, a system menu and
+// a close box and nothing else: it can be moved and closed but not sized,
+// minimized or maximized; it has a border, a title and a menu; its client
+// area stays where the program put it and at its size.
+void DescribeToWindowManager(SDL_Window* window, int clientX, int clientY, int clientW, int clientH) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    Window xwindow = info.info.x11.window;
+
+    constexpr unsigned long kFunctions = 1ul << 0, kDecorations = 1ul << 1;
+    constexpr unsigned long kFuncMove = 1ul << 2, kFuncClose = 1ul << 5;
+    constexpr unsigned long kDecorBorder = 1ul << 1, kDecorTitle = 1ul << 3, kDecorMenu = 1ul << 4;
+    unsigned long motif[5] = {kFunctions | kDecorations, kFuncMove | kFuncClose,
+                              kDecorBorder | kDecorTitle | kDecorMenu, 0, 0};
+    Atom motifAtom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(display, xwindow, motifAtom, motifAtom, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(motif), 5);
+
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints) {
+        hints->flags = PPosition | PMinSize | PMaxSize | PWinGravity;
+        hints->x = clientX;
+        hints->y = clientY;
+        hints->min_width = hints->max_width = clientW;
+        hints->min_height = hints->max_height = clientH;
+        hints->win_gravity = StaticGravity;
+        XSetWMNormalHints(display, xwindow, hints);
+        XFree(hints);
+    }
+    XFlush(display);
+}
+
+}  // namespace host::x11

@@ -1,0 +1,221 @@
+// user32's message queue and input: the host's events turned into input
+// messages, posted messages, the quit, and the key state.
+//
+// The queue hands out what the real one does, in its order: posted messages,
+// then the quit, then input, then WM_PAINT for a shown window whose update
+// region isn't empty. A paint message stays until the window is validated.
+#include <algorithm>
+
+#include "user32/state.h"
+
+using namespace platform::user32;
+
+namespace {
+
+void MakeMessage(MSG* msg, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    User32& u = State();
+    msg->hwnd = window;
+    msg->message = message;
+    msg->wParam = wParam;
+    msg->lParam = lParam;
+    msg->time = host::Milliseconds();
+    msg->pt.x = u.pointerX;
+    msg->pt.y = u.pointerY;
+}
+
+WPARAM ButtonFlags(int buttons) { return static_cast<WPARAM>(buttons & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)); }
+
+void QueueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    User32& u = State();
+    // Like the real queue, a run of moves leaves only the newest.
+    if (message == WM_MOUSEMOVE && !u.input.empty() && u.input.back().message == WM_MOUSEMOVE &&
+        u.input.back().hwnd == window) {
+        u.input.pop_back();
+    }
+    MSG msg;
+    MakeMessage(&msg, window, message, wParam, lParam);
+    if (u.input.size() < kMaxPosted) u.input.push_back(msg);
+}
+
+uintptr_t WindowOfEvent(const host::Event& e) {
+    User32& u = State();
+    auto it = u.byHost.find(e.window);
+    if (it != u.byHost.end()) return it->second;
+    return 0;
+}
+
+void Translate(const host::Event& e) {
+    User32& u = State();
+    uintptr_t target = WindowOfEvent(e);
+    Window* w = target ? Find(HandleOf(target)) : nullptr;
+    bool inside = w && e.x >= 0 && e.y >= 0 && e.x < w->client.width && e.y < w->client.height;
+    const bool down = e.kind == host::EventKind::ButtonDown || e.kind == host::EventKind::KeyDown;
+    if (down && e.key >= 0 && e.key < 256) u.pressedSince[e.key] = true;
+    switch (e.kind) {
+        case host::EventKind::MouseMove:
+            if (!inside) return;  // no capture: moves off the client area aren't ours
+            u.pointerX = w->clientX + e.x;
+            u.pointerY = w->clientY + e.y;
+            QueueInput(HandleOf(target), WM_MOUSEMOVE, ButtonFlags(e.buttons), PackPoint(e.x, e.y));
+            return;
+        case host::EventKind::ButtonDown:
+        case host::EventKind::ButtonUp: {
+            if (!inside) return;
+            UINT message;
+            switch (e.key) {
+                case VK_LBUTTON: message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+                case VK_RBUTTON: message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+                case VK_MBUTTON: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+                default: return;
+            }
+            QueueInput(HandleOf(target), message, ButtonFlags(e.buttons), PackPoint(e.x, e.y));
+            return;
+        }
+        case host::EventKind::KeyDown:
+        case host::EventKind::KeyUp: {
+            uintptr_t focus = w ? target : u.active;
+            if (!focus || !Find(HandleOf(focus))) return;
+            QueueInput(HandleOf(focus), down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(e.key),
+                       down ? 1 : static_cast<LPARAM>(0xC0000001u));
+            return;
+        }
+        case host::EventKind::Close: {
+            // The close box: the real system sends WM_SYSCOMMAND/SC_CLOSE to the
+            // window. Posting it keeps that inside the program's own loop.
+            if (!w || w->destroying) return;
+            MSG msg;
+            MakeMessage(&msg, HandleOf(target), WM_SYSCOMMAND, SC_CLOSE, 0);
+            if (u.posted.size() < kMaxPosted) u.posted.push_back(msg);
+            return;
+        }
+    }
+}
+
+void PumpHost() {
+    host::Event e{};
+    while (host::PollEvent(&e)) Translate(e);
+}
+
+bool Matches(const MSG& msg, HWND filter, UINT low, UINT high) {
+    if (low != 0 || high != 0) {
+        if (msg.message < low || msg.message > high) return false;
+    }
+    if (filter == reinterpret_cast<HWND>(-1)) return msg.hwnd == nullptr;
+    if (filter) return msg.hwnd == filter;
+    return true;
+}
+
+// Just before a mouse move is handed out, the window is asked what lies
+// under the pointer and gets to set the cursor.
+void BeforeMouseMove(const MSG& msg) {
+    LRESULT hit = Send(msg.hwnd, WM_NCHITTEST, 0, PackPoint(msg.pt.x, msg.pt.y));
+    Send(msg.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(msg.hwnd),
+         MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(WM_MOUSEMOVE)));
+}
+
+bool TakeFrom(std::deque<MSG>& queue, MSG* out, HWND filter, UINT low, UINT high, bool remove) {
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (!Matches(*it, filter, low, high)) continue;
+        *out = *it;
+        if (remove) queue.erase(it);
+        return true;
+    }
+    return false;
+}
+
+bool TakeMessage(MSG* out, HWND filter, UINT low, UINT high, bool remove) {
+    User32& u = State();
+    if (TakeFrom(u.posted, out, filter, low, high, remove)) return true;
+    if (u.quit && ((low == 0 && high == 0) || (WM_QUIT >= low && WM_QUIT <= high))) {
+        MakeMessage(out, nullptr, WM_QUIT, u.quitCode, 0);
+        if (remove) u.quit = false;
+        return true;
+    }
+    if (TakeFrom(u.input, out, filter, low, high, remove)) {
+        if (remove && out->message == WM_MOUSEMOVE) BeforeMouseMove(*out);
+        return true;
+    }
+    if ((low == 0 && high == 0) || (WM_PAINT >= low && WM_PAINT <= high)) {
+        for (uintptr_t value : u.order) {
+            Window* w = Find(HandleOf(value));
+            if (!w || !w->shown || !w->hasUpdate || w->destroying) continue;
+            if (filter && filter != HandleOf(value)) continue;
+            MakeMessage(out, HandleOf(value), WM_PAINT, 0, 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FilterIsBad(HWND filter) { return filter && filter != reinterpret_cast<HWND>(-1) && !Find(filter); }
+
+}  // namespace
+
+void platform::user32::ForgetMessagesOf(HWND window) {
+    User32& u = State();
+    for (std::deque<MSG>* queue : {&u.posted, &u.input})
+        queue->erase(std::remove_if(queue->begin(), queue->end(), [&](const MSG& m) { return m.hwnd == window; }),
+                     queue->end());
+}
+
+// ---------------------------------------------------------------- messages
+
+LRESULT SendMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    return Send(handle, message, wParam, lParam);
+}
+
+BOOL PostMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    User32& u = State();
+    if (handle && !Find(handle)) return FALSE;
+    if (u.posted.size() >= kMaxPosted) return FALSE;
+    MSG msg;
+    MakeMessage(&msg, handle, message, wParam, lParam);
+    u.posted.push_back(msg);
+    host::Wake();
+    return TRUE;
+}
+
+void PostQuitMessage(int exitCode) {
+    User32& u = State();
+    u.quit = true;
+    u.quitCode = static_cast<WPARAM>(exitCode);
+    host::Wake();
+}
+
+BOOL GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
+    if (!msg) return -1;
+    for (;;) {
+        if (FilterIsBad(window)) return -1;
+        PumpHost();
+        if (TakeMessage(msg, window, filterMin, filterMax, true)) return msg->message == WM_QUIT ? 0 : 1;
+        host::WaitEvent(100);
+    }
+}
+
+BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT remove) {
+    if (!msg || FilterIsBad(window)) return FALSE;
+    PumpHost();
+    return TakeMessage(msg, window, filterMin, filterMax, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+}
+
+BOOL TranslateMessage(const MSG*) { return FALSE; }
+
+LRESULT DispatchMessageA(const MSG* msg) {
+    if (!msg || !msg->hwnd) return 0;
+    return Send(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+// ---------------------------------------------------------------- keys
+
+// Down now is the top bit; the low bit is "pressed since the last time this
+// key was asked about", and asking clears it.
+SHORT GetAsyncKeyState(int virtualKey) {
+    if (virtualKey < 0 || virtualKey > 255) return 0;
+    User32& u = State();
+    PumpHost();
+    bool down = host::KeyDown(virtualKey);
+    bool pressed = u.pressedSince[virtualKey] || (down && !u.seenDown[virtualKey]);
+    u.pressedSince[virtualKey] = false;
+    u.seenDown[virtualKey] = down;
+    return static_cast<SHORT>((down ? 0x8000 : 0) | (pressed ? 0x0001 : 0));
+}

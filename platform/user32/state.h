@@ -1,0 +1,82 @@
+// What user32's files share: the windows, the thread's message queue and the
+// key state, in one state the headless host's Reset drops at once.
+//
+// Windows are looked up by handle in a table and never reached through the
+// handle's value itself. Handle values are never reused, so a handle of a
+// destroyed window (or a made-up one) simply fails the lookup.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/util.h"
+
+namespace platform::user32 {
+
+constexpr size_t kMaxPosted = 10000;  // the real queue's limit
+
+struct WindowClass {
+    std::string name;
+    WORD atom;
+    WNDCLASSA record;
+};
+
+struct Window {
+    WNDPROC proc = nullptr;
+    DWORD style = 0, exStyle = 0;
+    RECT outer{};  // screen coordinates
+    int clientX = 0, clientY = 0;
+    host::Pixels client;
+    HDC dc = nullptr;
+    int hostWindow = 0;
+    bool shown = false;
+    bool destroying = false;
+    bool hasUpdate = false;
+    RECT update{};  // bounding box of the update region, client coordinates
+};
+
+struct User32 {
+    // Windows (window.cpp).
+    std::map<std::string, WindowClass> classes;  // by lower-case name
+    WORD nextAtom = 0xC000;
+    std::map<uintptr_t, std::unique_ptr<Window>> windows;
+    std::vector<uintptr_t> order;  // live windows, oldest first
+    std::map<int, uintptr_t> byHost;
+    uintptr_t active = 0;
+    std::vector<HDC> screenDCs;
+    // The queue and input (queue.cpp).
+    std::deque<MSG> posted;
+    std::deque<MSG> input;
+    bool quit = false;
+    WPARAM quitCode = 0;
+    bool pressedSince[256] = {};
+    bool seenDown[256] = {};
+    int pointerX = 0, pointerY = 0;  // screen position of the last pointer event
+};
+
+// The thread's one state.
+User32& State();
+
+inline HWND HandleOf(uintptr_t value) { return reinterpret_cast<HWND>(value); }
+
+inline Window* Find(HWND handle) {
+    User32& u = State();
+    auto it = u.windows.find(reinterpret_cast<uintptr_t>(handle));
+    return it == u.windows.end() ? nullptr : it->second.get();
+}
+
+inline LRESULT Send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* w = Find(handle);
+    if (!w || !w->proc) return 0;
+    return w->proc(handle, message, wParam, lParam);
+}
+
+inline LPARAM PackPoint(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
+
+// Drops what is queued for a window that goes (queue.cpp).
+void ForgetMessagesOf(HWND window);
+
+}  // namespace platform::user32

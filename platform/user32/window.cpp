@@ -1,0 +1,463 @@
+// user32's windows: classes, top-level windows (create, show, destroy),
+// their DCs and painting, the default window procedure, the system metrics,
+// icons and cursors, over the host's windows. The message queue and input
+// are queue.cpp's.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "common/watch.h"
+#include "gdi32/gdi32.h"
+#include "user32/state.h"
+
+using namespace platform::user32;
+
+namespace {
+
+// The classic metrics of a fixed-frame window with a caption.
+constexpr int kCaption = 19;
+constexpr int kFixedFrame = 3;
+constexpr int kBorder = 1;
+constexpr int kMaxClientSide = 16384;
+
+uintptr_t nextHandle = 0x00010010;  // never reset: old handles stay dead
+
+void DropEverything() {
+    User32& u = State();
+    for (auto& entry : u.windows)
+        if (entry.second->dc) platform::DestroyWindowDC(entry.second->dc);
+    for (HDC dc : u.screenDCs) platform::DestroyWindowDC(dc);
+    // The classes are the program's, not the machine's: they stay.
+    std::map<std::string, WindowClass> classes = std::move(u.classes);
+    WORD nextAtom = u.nextAtom;
+    u = User32();
+    u.classes = std::move(classes);
+    u.nextAtom = nextAtom;
+}
+
+bool IsAtom(const char* name) { return reinterpret_cast<uintptr_t>(name) < 0x10000; }
+
+WindowClass* FindClass(const char* name) {
+    User32& u = State();
+    if (!name) return nullptr;
+    if (IsAtom(name)) {
+        WORD atom = static_cast<WORD>(reinterpret_cast<uintptr_t>(name));
+        for (auto& entry : u.classes)
+            if (entry.second.atom == atom) return &entry.second;
+        return nullptr;
+    }
+    auto it = u.classes.find(platform::Lower(name));
+    return it == u.classes.end() ? nullptr : &it->second;
+}
+
+// The window DC tells us when its pixels changed; the context is the
+// window's handle value, looked up again, never a pointer.
+void ClientChanged(void* context, int firstRow, int endRow) {
+    Window* w = Find(HandleOf(reinterpret_cast<uintptr_t>(context)));
+    if (w) host::Present(w->hostWindow, w->client, firstRow, endRow);
+}
+
+// Where a window is, as WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED tell it.
+WINDOWPOS PositionOf(HWND handle, const Window& w, UINT flags) {
+    return WINDOWPOS{handle,
+                     nullptr,
+                     static_cast<int>(w.outer.left),
+                     static_cast<int>(w.outer.top),
+                     static_cast<int>(w.outer.right - w.outer.left),
+                     static_cast<int>(w.outer.bottom - w.outer.top),
+                     flags};
+}
+
+void SendPosChange(HWND handle, UINT flags) {
+    Window* w = Find(handle);
+    if (!w) return;
+    WINDOWPOS pos = PositionOf(handle, *w, flags);
+    Send(handle, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+    Send(handle, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+}
+
+void Deactivate(uintptr_t value, bool appToo) {
+    HWND handle = HandleOf(value);
+    Send(handle, WM_NCACTIVATE, FALSE, 0);
+    Send(handle, WM_ACTIVATE, WA_INACTIVE, 0);
+    if (appToo) Send(handle, WM_ACTIVATEAPP, FALSE, 0);
+    Send(handle, WM_KILLFOCUS, 0, 0);
+}
+
+void UnionUpdate(Window& w, const RECT* rect) {
+    RECT r{0, 0, w.client.width, w.client.height};
+    if (rect) {
+        r.left = std::max<LONG>(rect->left, 0);
+        r.top = std::max<LONG>(rect->top, 0);
+        r.right = std::min<LONG>(rect->right, w.client.width);
+        r.bottom = std::min<LONG>(rect->bottom, w.client.height);
+    }
+    if (r.left >= r.right || r.top >= r.bottom) return;
+    if (!w.hasUpdate) {
+        w.update = r;
+        w.hasUpdate = true;
+        return;
+    }
+    w.update.left = std::min(w.update.left, r.left);
+    w.update.top = std::min(w.update.top, r.top);
+    w.update.right = std::max(w.update.right, r.right);
+    w.update.bottom = std::max(w.update.bottom, r.bottom);
+}
+
+// Takes `rect` off the update box: exact when it covers the box or a whole
+// band at one of its edges, otherwise the box stays as it is.
+void SubtractUpdate(Window& w, const RECT* rect) {
+    if (!w.hasUpdate) return;
+    if (!rect) {
+        w.hasUpdate = false;
+        return;
+    }
+    RECT& u = w.update;
+    bool spansX = rect->left <= u.left && rect->right >= u.right;
+    bool spansY = rect->top <= u.top && rect->bottom >= u.bottom;
+    if (spansX && spansY) {
+        w.hasUpdate = false;
+        return;
+    }
+    if (spansX) {
+        if (rect->top <= u.top && rect->bottom > u.top)
+            u.top = rect->bottom;
+        else if (rect->bottom >= u.bottom && rect->top < u.bottom)
+            u.bottom = rect->top;
+    } else if (spansY) {
+        if (rect->left <= u.left && rect->right > u.left)
+            u.left = rect->right;
+        else if (rect->right >= u.right && rect->left < u.right)
+            u.right = rect->left;
+    }
+    if (u.left >= u.right || u.top >= u.bottom) w.hasUpdate = false;
+}
+
+// A window the platform can't make. A program that ends for want of it has
+// no way to tell the player why, so the platform says it on one line of
+// standard error. A window procedure refusing its own creation is the
+// program's choice and says nothing.
+HWND CannotCreate(LPCSTR windowName, const std::string& why) {
+    std::fprintf(stderr, "vorlani: cannot create the window \"%s\": %s\n", windowName ? windowName : "", why.c_str());
+    return nullptr;
+}
+
+std::string ClassName(LPCSTR name) {
+    if (!name) return "(none)";
+    if (IsAtom(name)) return "#" + std::to_string(reinterpret_cast<uintptr_t>(name));
+    return name;
+}
+
+// Predefined icons and cursors: handles that stand for them, never dereferenced.
+bool PredefinedIcon(uintptr_t id) { return id >= 32512 && id <= 32518; }
+bool PredefinedCursor(uintptr_t id) { return (id >= 32512 && id <= 32516) || (id >= 32640 && id <= 32651); }
+
+// Lets go of what a window holds below user32: its DC and its host window.
+void ReleaseHostParts(Window& w) {
+    if (w.dc) platform::DestroyWindowDC(w.dc);
+    if (w.hostWindow) {
+        host::DestroyWindow(w.hostWindow);
+        State().byHost.erase(w.hostWindow);
+    }
+}
+
+// Takes a window out of the tables: its handle is dead from here on.
+void Unlist(uintptr_t value) {
+    User32& u = State();
+    u.windows.erase(value);
+    u.order.erase(std::remove(u.order.begin(), u.order.end(), value), u.order.end());
+}
+
+// A window whose creation fails: it gets its WM_NCDESTROY, as the real one
+// does, and is gone.
+HWND Unmake(HWND handle) {
+    Send(handle, WM_NCDESTROY, 0, 0);
+    Unlist(reinterpret_cast<uintptr_t>(handle));
+    return nullptr;
+}
+
+}  // namespace
+
+// The state is the machine's: a new machine (the headless host's Reset) drops it.
+User32& platform::user32::State() {
+    static User32* state = [] {
+        platform::watch::OnReplace(DropEverything);
+        return new User32();
+    }();
+    return *state;
+}
+
+// ---------------------------------------------------------------- classes
+
+WORD RegisterClassA(const WNDCLASSA* windowClass) {
+    if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc) return 0;
+    if (IsAtom(windowClass->lpszClassName) || !*windowClass->lpszClassName) return 0;
+    User32& u = State();
+    std::string key = platform::Lower(windowClass->lpszClassName);
+    if (u.classes.count(key) || u.nextAtom == 0xFFFF) return 0;  // the first registration stays
+    WindowClass c{windowClass->lpszClassName, u.nextAtom++, *windowClass};
+    c.record.lpszClassName = nullptr;  // the caller's strings aren't kept
+    c.record.lpszMenuName = nullptr;
+    u.classes.emplace(key, c);
+    return c.atom;
+}
+
+// ---------------------------------------------------------------- windows
+
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+    WindowClass* c = FindClass(className);
+    if (!c) return CannotCreate(windowName, "no window class \"" + ClassName(className) + "\" is registered");
+    if (parent && !Find(parent)) return CannotCreate(windowName, "its parent is not a window");
+    User32& u = State();
+
+    // A top-level window always has a caption.
+    style |= WS_CAPTION | WS_CLIPSIBLINGS;
+    exStyle |= WS_EX_WINDOWEDGE;
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+
+    auto window = std::make_unique<Window>();
+    Window& w = *window;
+    w.proc = c->record.lpfnWndProc;
+    w.style = style;
+    w.exStyle = exStyle;
+    w.outer = RECT{x, y, x + width, y + height};
+    w.clientX = x + kFixedFrame;
+    w.clientY = y + kFixedFrame + kCaption;
+    w.client.width = std::min(std::max(width - 2 * kFixedFrame, 0), kMaxClientSide);
+    w.client.height = std::min(std::max(height - 2 * kFixedFrame - kCaption, 0), kMaxClientSide);
+    w.client.data.assign(static_cast<size_t>(w.client.width) * w.client.height, 0);
+
+    uintptr_t value = nextHandle;
+    nextHandle += 4;
+    HWND handle = HandleOf(value);
+    u.windows.emplace(value, std::move(window));
+    u.order.push_back(value);
+
+    std::string caption = windowName ? windowName : "";
+    CREATESTRUCTA create{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+                         windowName, className, exStyle};
+    MINMAXINFO limits{};
+    int screenW = 0, screenH = 0;
+    host::ScreenSize(&screenW, &screenH);
+    limits.ptMaxSize = POINT{screenW + 2 * kFixedFrame, screenH + 2 * kFixedFrame};
+    limits.ptMaxPosition = POINT{-kFixedFrame, -kFixedFrame};
+    limits.ptMinTrackSize = POINT{112, 27};
+    limits.ptMaxTrackSize = POINT{screenW + 2 * kFixedFrame, screenH + 2 * kFixedFrame};
+    Send(handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    if (!Find(handle)) return nullptr;
+    if (!Send(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) return Unmake(handle);
+    if (!Find(handle)) return nullptr;
+
+    // The window's own pixels and DC exist from here on.
+    Window* live = Find(handle);
+    live->hostWindow =
+        host::CreateWindow(caption.c_str(), live->clientX, live->clientY, live->client.width, live->client.height);
+    if (!live->hostWindow) {
+        Unmake(handle);
+        return CannotCreate(windowName, "the display refused it");
+    }
+    u.byHost[live->hostWindow] = value;
+    live->dc = platform::CreateWindowDC(&live->client, ClientChanged, reinterpret_cast<void*>(value));
+
+    RECT calc = live->outer;
+    Send(handle, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&calc));
+    if (!Find(handle)) return nullptr;
+    if (Send(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+        if ((live = Find(handle))) ReleaseHostParts(*live);
+        return Unmake(handle);
+    }
+    if (!Find(handle)) return nullptr;
+    if (style & WS_VISIBLE) {
+        Find(handle)->style &= ~static_cast<DWORD>(WS_VISIBLE);
+        ShowWindow(handle, SW_SHOW);
+    }
+    return Find(handle) ? handle : nullptr;
+}
+
+BOOL ShowWindow(HWND handle, int command) {
+    Window* w = Find(handle);
+    if (!w) return FALSE;
+    bool wasShown = w->shown;
+    bool show = command != SW_HIDE;
+    if (show == wasShown || w->destroying) return wasShown ? TRUE : FALSE;
+    User32& u = State();
+
+    if (!show) {
+        Send(handle, WM_SHOWWINDOW, FALSE, 0);
+        if (!(w = Find(handle))) return TRUE;
+        w->shown = false;
+        w->style &= ~static_cast<DWORD>(WS_VISIBLE);
+        host::ShowWindow(w->hostWindow, false);
+        SendPosChange(handle, 0);
+        if (u.active == reinterpret_cast<uintptr_t>(handle)) {
+            Deactivate(u.active, true);
+            u.active = 0;
+        }
+        return TRUE;
+    }
+
+    Send(handle, WM_SHOWWINDOW, TRUE, 0);
+    if (!(w = Find(handle))) return FALSE;
+    WINDOWPOS pos = PositionOf(handle, *w, 0);
+    Send(handle, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+    if (!(w = Find(handle))) return FALSE;
+    w->shown = true;
+    w->style |= WS_VISIBLE;
+    host::ShowWindow(w->hostWindow, true);
+
+    uintptr_t previous = u.active;
+    if (previous && Find(HandleOf(previous))) Deactivate(previous, false);
+    if (!previous || !Find(HandleOf(previous))) Send(handle, WM_ACTIVATEAPP, TRUE, 0);
+    u.active = reinterpret_cast<uintptr_t>(handle);
+    Send(handle, WM_NCACTIVATE, TRUE, 0);
+    Send(handle, WM_ACTIVATE, WA_ACTIVE, 0);
+    Send(handle, WM_SETFOCUS, 0, 0);
+    Send(handle, WM_NCPAINT, 1, 0);
+    if (!(w = Find(handle))) return FALSE;
+    UnionUpdate(*w, nullptr);  // shown: all of it wants painting
+    Send(handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(w->dc), 0);
+    Send(handle, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+    if (!(w = Find(handle))) return FALSE;
+    Send(handle, WM_SIZE, SIZE_RESTORED, PackPoint(w->client.width, w->client.height));
+    if (!(w = Find(handle))) return FALSE;
+    Send(handle, WM_MOVE, 0, PackPoint(w->clientX, w->clientY));
+    host::Wake();
+    return FALSE;
+}
+
+BOOL DestroyWindow(HWND handle) {
+    platform::watch::ReportCall("DestroyWindow", handle);
+    Window* w = Find(handle);
+    if (!w || w->destroying) return FALSE;
+    User32& u = State();
+    w->destroying = true;
+    if (w->shown) {
+        SendPosChange(handle, 0);
+        if (u.active == reinterpret_cast<uintptr_t>(handle)) {
+            Deactivate(u.active, true);
+            u.active = 0;
+        }
+        if ((w = Find(handle))) {
+            w->shown = false;
+            host::ShowWindow(w->hostWindow, false);
+        }
+    }
+    Send(handle, WM_DESTROY, 0, 0);
+    Send(handle, WM_NCDESTROY, 0, 0);
+
+    uintptr_t value = reinterpret_cast<uintptr_t>(handle);
+    if ((w = Find(handle))) ReleaseHostParts(*w);
+    ForgetMessagesOf(handle);
+    Unlist(value);
+    if (u.active == value) u.active = 0;
+    host::Wake();
+    return TRUE;
+}
+
+BOOL IsWindow(HWND handle) { return Find(handle) ? TRUE : FALSE; }
+
+HDC GetDC(HWND handle) {
+    if (!handle) {
+        HDC dc = platform::CreateWindowDC(nullptr, nullptr, nullptr);
+        if (dc) State().screenDCs.push_back(dc);
+        return dc;
+    }
+    Window* w = Find(handle);
+    return w ? w->dc : nullptr;
+}
+
+int ReleaseDC(HWND handle, HDC dc) {
+    User32& u = State();
+    auto it = std::find(u.screenDCs.begin(), u.screenDCs.end(), dc);
+    if (it != u.screenDCs.end()) {
+        platform::DestroyWindowDC(dc);
+        u.screenDCs.erase(it);
+        return 1;
+    }
+    // A window's DC is its own for its whole life.
+    Window* w = Find(handle);
+    return w && dc && w->dc == dc ? 1 : 0;
+}
+
+BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL) {
+    User32& u = State();
+    if (!handle) {
+        for (auto& entry : u.windows) UnionUpdate(*entry.second, nullptr);
+        host::Wake();
+        return TRUE;
+    }
+    Window* w = Find(handle);
+    if (!w) return FALSE;
+    UnionUpdate(*w, rect);
+    host::Wake();
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND handle, const RECT* rect) {
+    if (!handle) return TRUE;
+    Window* w = Find(handle);
+    if (!w) return FALSE;
+    SubtractUpdate(*w, rect);
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND handle, RECT* rect) {
+    Window* w = Find(handle);
+    if (!w || !rect) return FALSE;
+    *rect = RECT{0, 0, w->client.width, w->client.height};
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND handle, RECT* rect) {
+    Window* w = Find(handle);
+    if (!w || !rect) return FALSE;
+    *rect = w->outer;
+    return TRUE;
+}
+
+// ---------------------------------------------------------------- messages
+
+LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+        case WM_NCCREATE: return TRUE;
+        case WM_CLOSE: DestroyWindow(handle); return 0;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_CLOSE) Send(handle, WM_CLOSE, 0, 0);
+            return 0;
+        case WM_PAINT:
+            ValidateRect(handle, nullptr);  // as BeginPaint and EndPaint would
+            return 0;
+        case WM_NCHITTEST: return Find(handle) ? HTCLIENT : 0;
+        default: return 0;
+    }
+}
+
+// ---------------------------------------------------------------- metrics, resources
+
+int GetSystemMetrics(int index) {
+    int width = 0, height = 0;
+    switch (index) {
+        case SM_CXSCREEN: host::ScreenSize(&width, &height); return width;
+        case SM_CYSCREEN: host::ScreenSize(&width, &height); return height;
+        case SM_CYCAPTION: return kCaption;
+        case SM_CXFIXEDFRAME:
+        case SM_CYFIXEDFRAME: return kFixedFrame;
+        case SM_CXBORDER:
+        case SM_CYBORDER: return kBorder;
+        default: return 0;
+    }
+}
+
+HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
+    uintptr_t id = reinterpret_cast<uintptr_t>(name);
+    if (instance || !PredefinedIcon(id)) return nullptr;  // the program has no icons of its own
+    return reinterpret_cast<HICON>(0x00020000 + id);
+}
+
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
+    uintptr_t id = reinterpret_cast<uintptr_t>(name);
+    if (instance || !PredefinedCursor(id)) return nullptr;
+    return reinterpret_cast<HCURSOR>(0x00030000 + id);
+}
