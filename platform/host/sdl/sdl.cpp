@@ -455,6 +455,8 @@ void WaitEvent(uint32_t timeoutMs) {
 
 void Wake() {}  // one thread: whatever was queued is seen before the next wait
 
+void BeforeWindowProcedure() {}
+
 bool KeyDown(int virtualKey) {
     switch (virtualKey) {
         case VK_LBUTTON: return (GlobalButtons() & SDL_BUTTON_LMASK) != 0;
