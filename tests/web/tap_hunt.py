@@ -116,8 +116,8 @@ def log(msg):
 
 
 class Tap:
-    def __init__(self, index, cell, gap, sent_start, sent_end):
-        self.index, self.cell, self.gap = index, cell, gap  # cell 0 or 1: which of the two
+    def __init__(self, index, cell, sent_start, sent_end):
+        self.index, self.cell = index, cell  # cell 0 or 1: which of the two
         self.sent_start, self.sent_end = sent_start, sent_end  # the page's clock
         self.seen = {}  # event type: [times]
 
@@ -205,24 +205,28 @@ def run_taps(page, points, count, hold, gaps, overlap, rng, record):
         released = time.monotonic()
         send_touch(page, "touchEnd", [], overlap)
         next_at = (released if overlap else time.monotonic()) + gap / 1000
-        taps.append(Tap(i, i % 2, gap, start + offset, end + offset))
+        taps.append(Tap(i, i % 2, start + offset, end + offset))
     time.sleep(0.5)
     record.add(page.evaluate("__tapHunt.take()"))
     return taps
 
 
 def attach_events(taps, record):
-    """Each press event to the last tap sent before it, each release event likewise."""
+    """Each touch and pointer event to its tap: in order when there is one of
+    the kind for every tap, else to the last tap sent before it."""
+    kinds = {}
+    for kind, at, _ in record.events:
+        if kind not in ("mousedown", "mouseup", "click"):
+            kinds.setdefault(kind, []).append(at)
     starts = [t.sent_start for t in taps]
     ends = [t.sent_end for t in taps]
     slack = 5.0  # the two clocks agree to within the round trip of reading them
-    for kind, at, _ in record.events:
-        if kind in ("mousedown", "mouseup", "click"):
-            continue
+    for kind, times in kinds.items():
         sent = starts if kind in ("touchstart", "pointerdown") else ends
-        i = bisect.bisect_right(sent, at + slack) - 1
-        if i >= 0:
-            taps[i].seen.setdefault(kind, []).append(at)
+        for n, at in enumerate(times):
+            i = n if len(times) == len(taps) else bisect.bisect_right(sent, at + slack) - 1
+            if i >= 0:
+                taps[i].seen.setdefault(kind, []).append(at)
 
 
 def between(times, low, high):
@@ -239,6 +243,16 @@ def ran(runs, run_starts, low, high):
         if end - start >= 0.1:
             return True
     return False
+
+
+def moved(boards, first, limit, cell):
+    """When a frame from boards[first] on, up to `limit`, showed the gap in the cell."""
+    for at, gap in boards[first:first + 50]:
+        if at > limit:
+            break
+        if gap == cell:
+            return at
+    return None
 
 
 CAUSES = {
@@ -267,7 +281,7 @@ def analyse(taps, record):
         r["expected"] = (boards[k][1] if k >= 0 else 1) != tap.cell  # the gap starts in the second cell
         following = taps[i + 1] if i + 1 < len(taps) else None
         limit = (following.first("pointerdown") or following.sent_start) if following else press_at + 1000
-        r["moved"] = next((t for t, gap in boards[k + 1:] if t <= limit and gap == tap.cell), None)
+        r["moved"] = moved(boards, k + 1, limit, tap.cell)
         prev_up = taps[i - 1].first("pointerup") if i else None
         r["prev_up"] = prev_up
         if prev_up is not None:
@@ -303,7 +317,7 @@ def timeline(r, record):
     rows += [(at, "the program's loop saw no button down and pauses 10 ms") for at in record.sleeps]
     # The turns a pausing program's wait takes while a finger is down are a
     # few microseconds each: only the program's own runs are shown.
-    rows += [(s, f"the program runs ({'its turn' if kind < 0 else f'its {kind} ms timer'}) until {e - zero:+.1f}")
+    rows += [(s, f"the program runs ({'its turn' if kind < 0 else f'its {kind:g} ms timer'}) until {e - zero:+.1f}")
              for s, e, kind in record.slices if e - s >= 0.1]
     rows += [(at, "a frame shows the gap in the " + ("tapped cell" if gap == tap.cell else "other cell"))
              for at, gap in record.boards]
