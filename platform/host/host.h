@@ -63,12 +63,23 @@ void WaitEvent(uint32_t timeoutMs);
 void Wake();
 // Whether the mouse button or key is down at this moment, wherever the pointer is.
 bool KeyDown(int virtualKey);
+// Comes just before user32 runs a window procedure, which can wait (for a
+// message, a sleep, or the turn GetAsyncKeyState takes). Nothing on the
+// desktop; on the browser, whose waits unwind the stack, it tells the build
+// that a wait can happen under the call (host/browser/link-settings.cmake).
+void BeforeWindowProcedure();
 
 uint32_t Milliseconds();
 void Sleep(uint32_t milliseconds);
 
 // Stops what is playing and starts `sound` (null: only stops).
 void PlaySound(std::shared_ptr<const Sound> sound);
+
+// Whether the file at `path` is still on its way to the program (the page's
+// sounds come while it runs; on the other hosts a file is there or not). If
+// so, `then(path)` runs once it has come or is known not to, from a later
+// PollEvent.
+bool WhenFileArrives(const char* path, void (*then)(const char* path));
 
 [[noreturn]] void Exit(unsigned code);
 

@@ -381,7 +381,10 @@ TEST_F(Runs, WithoutTheTilePictureTheWindowClosesBeforeAnyFrame) {
 
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 1u);
-    if (kStderrCaptured) { EXPECT_EQ(said, "vorlani: cannot load the picture \"media/number.bmp\": no such file\n"); }
+    if (kStderrCaptured) {
+        EXPECT_EQ(said, std::string("vorlani: cannot load the picture \"media/number.bmp\" from ") + folder +
+                            ": no such file\n");
+    }
     EXPECT_EQ(destroys, 2) << "Shutdown at start-up and in the end sequence";
     EXPECT_EQ(run.frames, 0);
     EXPECT_EQ(headless::PresentCount(), 0);

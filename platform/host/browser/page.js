@@ -23,6 +23,7 @@ mergeInto(LibraryManager.library, {
     turns: [],
     audio: null,
     playing: null,
+    asked: null,     // a sound asked for before the page could play one: [left, right] samples
     started: false,
 
     // host.h's EventKind, MK_ flags and virtual keys.
@@ -149,6 +150,8 @@ mergeInto(LibraryManager.library, {
 
     // A touch allows sound only once it is lifted, a click from its press:
     // a context made before that would start suspended, and Chromium warns.
+    // A sound the program asked for before then starts now: the tap that
+    // moved a tile is heard as it ends.
     unlockAudio: function() {
       if (navigator.userActivation && !navigator.userActivation.isActive) return;
       if (!VorlaniWeb.audio) {
@@ -161,11 +164,31 @@ mergeInto(LibraryManager.library, {
         }
       }
       if (VorlaniWeb.audio.state === 'suspended') VorlaniWeb.audio.resume();
+      var asked = VorlaniWeb.asked;
+      VorlaniWeb.asked = null;
+      if (asked) VorlaniWeb.startSound(asked);
+    },
+
+    // [left, right] samples at 44100 Hz, as Web Audio takes them.
+    startSound: function(channels) {
+      var audio = VorlaniWeb.audio;
+      var buffer = audio.createBuffer(2, channels[0].length, 44100);
+      buffer.copyToChannel(channels[0], 0);
+      buffer.copyToChannel(channels[1], 1);
+      var node = audio.createBufferSource();
+      node.buffer = buffer;
+      node.connect(audio.destination);
+      node.onended = function() {
+        if (VorlaniWeb.playing === node) VorlaniWeb.playing = null;
+      };
+      node.start();
+      VorlaniWeb.playing = node;
     },
 
     stopSound: function() {
       var node = VorlaniWeb.playing;
       VorlaniWeb.playing = null;
+      VorlaniWeb.asked = null;
       if (!node) return;
       try {
         node.stop();
@@ -175,19 +198,19 @@ mergeInto(LibraryManager.library, {
     },
 
     // The largest whole number of device pixels per client pixel that fits
-    // the page, centred on whole device pixels, so every client pixel is a
-    // sharp square of the same size. The canvas keeps its own size in CSS
+    // the page, edge to edge if need be (the page puts its text only in the
+    // room left: Module.onLayout), centred on whole device pixels, so every
+    // client pixel is a sharp square of the same size. The canvas keeps its own size in CSS
     // pixels and a transform does the rest: a browser rounds a box's place and
     // size to its layout grid (whole CSS pixels under some device emulations),
     // which no size in device pixels survives at a ratio like 2.625, but it
     // draws a transform as given.
     layout: function() {
       var ratio = window.devicePixelRatio || 1;
-      var room = 16 * ratio;
       var pageW = Math.floor(window.innerWidth * ratio), pageH = Math.floor(window.innerHeight * ratio);
       for (var id in VorlaniWeb.windows) {
         var w = VorlaniWeb.windows[id];
-        var k = Math.max(1, Math.min(Math.floor((pageW - room) / w.width), Math.floor((pageH - room) / w.height)));
+        var k = Math.max(1, Math.min(Math.floor(pageW / w.width), Math.floor(pageH / w.height)));
         var left = Math.max(0, Math.floor((pageW - w.width * k) / 2));
         var top = Math.max(0, Math.floor((pageH - w.height * k) / 2));
         var style = w.canvas.style;
@@ -344,6 +367,10 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // Does nothing: the build counts it among the waits (link-settings.cmake), so
+  // that every call of a window procedure is rewritten as a place one can happen.
+  vorlani_web_procedure: function() {},
+
   vorlani_web_key_down__deps: ['$VorlaniWeb'],
   vorlani_web_key_down: function(vk) {
     for (var i = 0; i < VorlaniWeb.BUTTONS.length; ++i)
@@ -356,28 +383,20 @@ mergeInto(LibraryManager.library, {
     return Math.floor(performance.timeOrigin + performance.now()) % 4294967296;
   },
 
-  // Interleaved 16-bit stereo at 44100 Hz; no samples: only stops.
+  // Interleaved 16-bit stereo at 44100 Hz; no samples: only stops. Before
+  // the page may play sound the samples wait for the press that allows it.
   vorlani_web_play__deps: ['$VorlaniWeb'],
   vorlani_web_play: function(samples, count) {
     VorlaniWeb.stopSound();
-    var audio = VorlaniWeb.audio;
     var frames = (count >>> 0) >> 1;
-    if (!audio || !frames) return;
-    var buffer = audio.createBuffer(2, frames, 44100);
-    var from = samples >> 1;
+    if (!frames) return;
+    var from = samples >> 1, channels = [new Float32Array(frames), new Float32Array(frames)];
     for (var channel = 0; channel < 2; ++channel) {
-      var data = new Float32Array(frames);
+      var data = channels[channel];
       for (var i = 0; i < frames; ++i) data[i] = HEAP16[from + 2 * i + channel] / 32768;
-      buffer.copyToChannel(data, channel);
     }
-    var node = audio.createBufferSource();
-    node.buffer = buffer;
-    node.connect(audio.destination);
-    node.onended = function() {
-      if (VorlaniWeb.playing === node) VorlaniWeb.playing = null;
-    };
-    node.start();
-    VorlaniWeb.playing = node;
+    if (VorlaniWeb.audio) VorlaniWeb.startSound(channels);
+    else VorlaniWeb.asked = channels;
   },
 
   vorlani_web_exit__deps: ['$VorlaniWeb'],

@@ -97,6 +97,8 @@ void WaitEvent(uint32_t) {
 
 void Wake() { Current().woken = true; }
 
+void BeforeWindowProcedure() {}
+
 bool KeyDown(int virtualKey) { return ValidKey(virtualKey) && Current().down[virtualKey]; }
 
 uint32_t Milliseconds() { return Current().clock; }
@@ -109,6 +111,8 @@ void Sleep(uint32_t milliseconds) {
 }
 
 void PlaySound(std::shared_ptr<const Sound>) {}  // no speaker: the sounds asked for are watched
+
+bool WhenFileArrives(const char*, void (*)(const char*)) { return false; }  // the files are on the disk or not
 
 void Exit(unsigned code) { throw headless::ProcessExit{code}; }
 
