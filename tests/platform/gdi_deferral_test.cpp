@@ -55,7 +55,7 @@ class Machine {
         window.width = kWindowW;
         window.height = kWindowH;
         window.data.assign(kWindowW * kWindowH, 0);
-        windowDc = headless::CreateWindowDC(&window, &Machine::Changed, nullptr);
+        windowDc = headless::CreateWindowDC(&window, [](int, int) {});
         for (int i = 0; i < 3; ++i) {
             dc[i] = CreateCompatibleDC(nullptr);
             initial[i] = SelectObject(dc[i], CreateCompatibleBitmap(windowDc, kSizes[i][0], kSizes[i][1]));
@@ -153,7 +153,6 @@ class Machine {
     static HFONT MakeFont(int i, int size) {
         return CreateFontA(i ? 12 + size : 16, i ? 0 : 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "roman");
     }
-    static void Changed(void*, int, int) {}
 
     host::Pixels window;
     HDC windowDc = nullptr;
@@ -289,18 +288,16 @@ TEST(GdiDeferral, ARepeatedFrameReportsNoChangedRow) {
     headless::Reset();
     struct Sink {
         int calls = 0, first = 0, end = 0;
-        static void Changed(void* context, int firstRow, int endRow) {
-            auto* sink = static_cast<Sink*>(context);
-            ++sink->calls;
-            sink->first = firstRow;
-            sink->end = endRow;
-        }
     } sink;
     host::Pixels client;
     client.width = 30;
     client.height = 20;
     client.data.assign(600, 0);
-    HDC window = headless::CreateWindowDC(&client, &Sink::Changed, &sink);
+    HDC window = headless::CreateWindowDC(&client, [&](int firstRow, int endRow) {
+        ++sink.calls;
+        sink.first = firstRow;
+        sink.end = endRow;
+    });
     HDC back = CreateCompatibleDC(window);
     HBITMAP bitmap = CreateCompatibleBitmap(window, 32, 24);
     HGDIOBJ initial = SelectObject(back, bitmap);
