@@ -27,6 +27,8 @@
 # validators, and installing it here, playing it through its launcher and
 # removing it again; the .zip unpacked and played under Wine.
 
+include(${CMAKE_CURRENT_LIST_DIR}/package-test.cmake)
+
 option(VORLANI_PACKAGE_TESTS "Build the packages in the tests and install and play them" OFF)
 
 set(VORLANI_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
@@ -114,10 +116,7 @@ if(WIN32)
   include(CPack)
 
   if(VORLANI_PACKAGE_TESTS)
-    add_test(NAME package_zip
-      COMMAND ${CMAKE_CPACK_COMMAND} -G ZIP --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
-      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(package_zip PROPERTIES FIXTURES_SETUP vorlani_zip TIMEOUT 300)
+    vorlani_package_test(package_zip ZIP vorlani_zip 300)
     add_test(NAME zip_plays_under_wine
       COMMAND ${VORLANI_PACKAGING_DIR}/test-zip ${VORLANI_ZIP} ${CMAKE_BINARY_DIR}/wineprefix)
     # The Wine prefix and its lock come from tests/CMakeLists.txt.
@@ -236,10 +235,7 @@ set(VORLANI_DEB ${CPACK_PACKAGE_DIRECTORY}/${CPACK_DEBIAN_FILE_NAME})
 include(CPack)
 
 if(VORLANI_PACKAGE_TESTS)
-  add_test(NAME package_deb
-    COMMAND ${CMAKE_CPACK_COMMAND} -G DEB --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-  set_tests_properties(package_deb PROPERTIES FIXTURES_SETUP vorlani_deb TIMEOUT 300)
+  vorlani_package_test(package_deb DEB vorlani_deb 300)
 
   add_test(NAME install_prefix_plays COMMAND ${VORLANI_PACKAGING_DIR}/test-install ${CMAKE_BINARY_DIR})
   set_tests_properties(install_prefix_plays PROPERTIES TIMEOUT 300 ENVIRONMENT PYTHONPATH=${PROJECT_SOURCE_DIR})

@@ -24,10 +24,8 @@ include(CPack)
 
 # The zip made from this build, unpacked and played in the browser as the
 # site itself is (tests/web/browser_test.py).
-add_test(NAME web_package_zip
-  COMMAND ${CMAKE_CPACK_COMMAND} -G ZIP --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
-  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-set_tests_properties(web_package_zip PROPERTIES FIXTURES_SETUP web_zip TIMEOUT 120)
+include(${CMAKE_CURRENT_LIST_DIR}/package-test.cmake)
+vorlani_package_test(web_package_zip ZIP web_zip 120)
 add_test(NAME web_zip_plays
   COMMAND ${VORLANI_WEB_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/browser_test.py --zip ${VORLANI_WEB_ZIP})
 set_tests_properties(web_zip_plays PROPERTIES FIXTURES_REQUIRED web_zip TIMEOUT 180)

@@ -24,9 +24,13 @@ CLIENT_X = (SCREEN_W - WINDOW_W) // 2 + FRAME_X
 CLIENT_Y = (SCREEN_H - WINDOW_H) // 2 + FRAME_Y
 # The colour of the board's background: any frame shows some of it.
 BLUE = (0, 0, 255)
-# How the Linux program's one line on standard error begins when it cannot
-# load its tile picture; the reason follows.
-CANNOT_LOAD = 'vorlani: cannot load the picture "media/number.bmp": '
+
+
+def cannot_load(run):
+    """How the Linux program's one line on standard error begins when it
+    cannot load its tile picture in `run` (a Run): the picture and the
+    folder it looked in; the reason follows."""
+    return f'vorlani: cannot load the picture "media/number.bmp" from {os.path.realpath(run.cwd)}: '
 
 
 class Target:
@@ -52,7 +56,9 @@ class Target:
         return cls("Wine", [exe], wine_prefix=prefix, in_own_folder=in_own_folder)
 
     def env(self, display, **extra):
-        env = dict(display.env, **extra)
+        """The program's environment: the display's with `extra` on top (a
+        name given None is left out)."""
+        env = {k: v for k, v in dict(display.env, **extra).items() if v is not None}
         return wine.environment(self.wine_prefix, env) if self.wine_prefix else env
 
     def __enter__(self):
@@ -89,11 +95,12 @@ class Run:
     """One start of `target` on `display`, in a fresh folder holding media/:
     a copy of the folder `media`, or an empty one when it is None, with
     `files` ({name: bytes, or None to leave the file out}) put in its place.
-    `env` adds to the program's environment. Standard output and error go to
-    a file, read by output(). As a context it ends the program and removes
-    the folder at the end."""
+    `env` adds to the program's environment (see Target.env); `user`, a user
+    id, runs it as that user and group. Standard output and error go to a
+    file, read by output() and text(). As a context it ends the program and
+    removes the folder at the end."""
 
-    def __init__(self, target, display, media=MEDIA, files=None, env=None):
+    def __init__(self, target, display, media=MEDIA, files=None, env=None, user=None):
         self.dir = tempfile.mkdtemp(prefix="vorlani-run-")
         media_dir = os.path.join(self.dir, "media")
         if media is None:
@@ -108,10 +115,14 @@ class Run:
                 with open(path, "wb") as f:
                     f.write(data)
         self.errfile = open(os.path.join(self.dir, "output.txt"), "w+")
-        cwd = os.path.dirname(target.path) if target.in_own_folder else self.dir
+        self.cwd = os.path.dirname(target.path) if target.in_own_folder else self.dir
         self.started = time.monotonic()
-        self.proc = subprocess.Popen(target.argv, cwd=cwd, env=target.env(display, **(env or {})),
-                                     stdin=subprocess.DEVNULL, stdout=self.errfile, stderr=self.errfile)
+        as_user = {}
+        if user is not None:
+            os.chmod(self.dir, 0o755)  # mkdtemp's folder is its maker's only
+            as_user = {"user": user, "group": user, "extra_groups": []}
+        self.proc = subprocess.Popen(target.argv, cwd=self.cwd, env=target.env(display, **(env or {})),
+                                     stdin=subprocess.DEVNULL, stdout=self.errfile, stderr=self.errfile, **as_user)
 
     def __enter__(self):
         return self
@@ -133,6 +144,12 @@ class Run:
         lines = [line.rstrip() for line in self.errfile
                  if not line.lower().startswith("alsa") and "snd_" not in line]
         return "\n".join(lines[-20:])
+
+    def text(self):
+        """All the program wrote, as it wrote it."""
+        self.errfile.flush()
+        self.errfile.seek(0)
+        return self.errfile.read()
 
     def alive(self):
         return self.proc.poll() is None

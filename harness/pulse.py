@@ -47,17 +47,29 @@ class Server:
         with open(self.client_conf, "w") as f:
             f.write("autospawn = no\n")
         self.log = open(os.path.join(self.dir, "server.log"), "w+")
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "XDG_RUNTIME_DIR": self.runtime,
-               "XDG_CONFIG_HOME": os.path.join(home, ".config"), "LANG": "C"}
-        self.proc = subprocess.Popen(
-            ["pulseaudio", "-n", "-F", script, "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-             "--system=no", "--realtime=no", "--high-priority=no", "--log-target=stderr"],
-            env=env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
+        self._server_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home,
+                            "XDG_RUNTIME_DIR": self.runtime, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+                            "LANG": "C"}
+        self._argv = ["pulseaudio", "-n", "-F", script, "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                      "--system=no", "--realtime=no", "--high-priority=no", "--log-target=stderr"]
+        self._start()
+
+    def _start(self):
+        self.proc = subprocess.Popen(self._argv, env=self._server_env, stdin=subprocess.DEVNULL, stdout=self.log,
+                                     stderr=self.log)
         try:
             self._wait_ready()
         except BaseException:
             self.close()
             raise
+
+    def restart(self):
+        """Kills the server, as a crash would, and starts it again on the same
+        socket: what a player's sound server does when it restarts. A
+        Recorder of the old one has stopped hearing."""
+        self.proc.kill()
+        self.proc.wait()
+        self._start()
 
     def _wait_ready(self):
         deadline = time.monotonic() + 15

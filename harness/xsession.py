@@ -99,6 +99,8 @@ def _load_xlib():
                              ctypes.POINTER(ctypes.c_uint)]
     x.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
     x.XFree.argtypes = [ctypes.c_void_p]
+    x.XGetAtomName.restype = ctypes.c_void_p
+    x.XGetAtomName.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
     x.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long,
                                      ctypes.c_long, ctypes.c_int, ctypes.c_ulong,
                                      ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
@@ -171,6 +173,14 @@ class Display:
             xlib().XCloseDisplay(self.dpy)
             self.dpy = None
         harness.stop(self.server)
+
+    def end_server(self):
+        """Kills the X server under whatever runs on it, as a crash would.
+        This process's own connection is let go without a call: Xlib would
+        end the whole process on a call to a server that has gone."""
+        self.dpy = None
+        self.server.kill()
+        self.server.wait()
 
     # Screenshots ----------------------------------------------------------
 
@@ -273,6 +283,16 @@ class Display:
     def property(self, win, name):
         """A window property of format 32 as a list of numbers, or None."""
         return self._property(win, name, 32)
+
+    def atom_names(self, atoms):
+        """The names of a list of atoms (a property of type ATOM)."""
+        names = []
+        for atom in atoms:
+            name = xlib().XGetAtomName(self.dpy, atom)
+            names.append(ctypes.string_at(name).decode("latin-1") if name else None)
+            if name:
+                xlib().XFree(name)
+        return names
 
     def strings(self, win, name):
         """A window property of text strings (WM_CLASS: instance, class) as a

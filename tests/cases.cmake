@@ -24,6 +24,7 @@ set(VORLANI_HEADLESS_CASES
   platform/text_golden_test.cpp
   game/moves_test.cpp
   game/newbutton_test.cpp
+  game/edges_test.cpp
   game/frame_test.cpp
   game/run_test.cpp
   game_fixture.cpp

@@ -1,3 +1,4 @@
+// The machine's clock (clock.h), read off the monotonic clock.
 #include "host/clock.h"
 
 #include <time.h>

@@ -1,4 +1,6 @@
-// What the desktop hosts read of the machine itself.
+// The machine's own clock, for the hosts that run on a machine with one: the
+// desktop's, and the tests' host, whose clock starts where the machine's
+// stands. (The browser's clock is the page's.)
 #pragma once
 
 #include <cstdint>

@@ -63,6 +63,11 @@ void WaitEvent(uint32_t timeoutMs);
 void Wake();
 // Whether the mouse button or key is down at this moment, wherever the pointer is.
 bool KeyDown(int virtualKey);
+// Comes just before user32 runs a window procedure, which can wait (for a
+// message, a sleep, or the turn GetAsyncKeyState takes). Nothing on the
+// desktop; on the browser, whose waits unwind the stack, it tells the build
+// that a wait can happen under the call (host/browser/link-settings.cmake).
+void BeforeWindowProcedure();
 
 uint32_t Milliseconds();
 void Sleep(uint32_t milliseconds);

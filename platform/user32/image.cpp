@@ -1,5 +1,7 @@
 // LoadImageA for what the game loads: a bitmap file, decoded (decoders.h) and
 // turned into a display-compatible bitmap of the GDI handle table.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -51,9 +53,14 @@ std::string HeaderProblem(const char* path) {
 
 // A picture file the platform can't load. A program that ends for want of it
 // has no way to tell the player why, so the platform says it on one line of
-// standard error, as for a window it can't make.
+// standard error, as for a window it can't make. A path of the program's
+// own, like "media/number.bmp", is looked for from the working folder, which
+// the player may not know: the line names it.
 HBITMAP CannotLoad(const char* path, const std::string& why) {
-    std::fprintf(stderr, "vorlani: cannot load the picture \"%s\": %s\n", path, why.c_str());
+    std::string from;
+    char folder[4096];
+    if (path[0] != '/' && getcwd(folder, sizeof folder)) from = std::string(" from ") + folder;
+    std::fprintf(stderr, "vorlani: cannot load the picture \"%s\"%s: %s\n", path, from.c_str(), why.c_str());
     return nullptr;
 }
 

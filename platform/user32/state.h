@@ -76,9 +76,13 @@ inline Window* Find(HWND handle) {
     return it == u.windows.end() ? nullptr : it->second.get();
 }
 
-inline LRESULT Send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+// The one call of a window procedure. It stays a function of its own: the
+// browser build names it as the one call through a pointer that a wait can
+// happen under (host/browser/link-settings.cmake), and fails if it is gone.
+[[gnu::noinline]] inline LRESULT Send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = Find(handle);
     if (!w || !w->proc) return 0;
+    host::BeforeWindowProcedure();
     return w->proc(handle, message, wParam, lParam);
 }
 

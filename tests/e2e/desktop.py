@@ -6,8 +6,9 @@
 
 Both programs, under Debian's openbox on a 1280x800 screen: the client area
 lies where Windows puts it, the window manager is told the window can be
-moved and closed but not sized, minimized or maximized, and its close ends
-the process with exit code 0. Under Wine the prefix must let Wine's X11
+moved and closed but not sized, minimized or maximized, the window manager
+allows it to be moved and closed and neither sized nor maximized, and its
+close ends the process with exit code 0. Under Wine the prefix must let Wine's X11
 driver be managed (python3 -m harness.wine --prepare PREFIX --managed).
 
 The Linux program also: five launches in a row deal five different first
@@ -31,6 +32,14 @@ SCREEN_W, SCREEN_H = 1280, 800
 # and nothing else: flags (functions, decorations), functions (move, close),
 # decorations (border, title, menu).
 MOTIF_HINTS = [0x3, 0x24, 0x1A]
+# What openbox makes of those hints and the fixed size, in _NET_WM_ALLOWED_ACTIONS,
+# the same for the exe under Wine as for the Linux program: moved and closed,
+# never sized or maximized. For both it still allows minimizing (no hint takes
+# a button away under openbox), and so draws the maximize button beside the
+# minimize one, doing nothing: it keeps the place of a button that lies
+# between a shown one and the title.
+ALLOWED = {"_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_CLOSE"}
+NOT_ALLOWED = {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"}
 # WM_NORMAL_HINTS: PPosition | PMinSize | PMaxSize | PWinGravity, static gravity.
 P_POSITION, P_MIN_SIZE, P_MAX_SIZE, P_WIN_GRAVITY = 1 << 2, 1 << 4, 1 << 5, 1 << 9
 STATIC_GRAVITY = 10
@@ -120,6 +129,11 @@ def under_window_manager(disp, target):
             if (x, y, w, h) != (*client_origin(), CLIENT_W, CLIENT_H):
                 raise Failure(f"the client area is {w}x{h} at ({x}, {y}); Windows puts the "
                               f"{CLIENT_W}x{CLIENT_H} client at {client_origin()}")
+            allowed = set(disp.atom_names(disp.property(win, "_NET_WM_ALLOWED_ACTIONS") or []))
+            log(f"  _NET_WM_ALLOWED_ACTIONS {' '.join(sorted(allowed))}")
+            if not ALLOWED <= allowed or allowed & NOT_ALLOWED:
+                raise Failure(f"the window manager allows {sorted(allowed)}: it should allow {sorted(ALLOWED)} and "
+                              f"none of {sorted(NOT_ALLOWED)}")
             motif = disp.property(win, "_MOTIF_WM_HINTS")
             log(f"  _MOTIF_WM_HINTS {[hex(v) for v in motif or []]}")
             if not motif or motif[:3] != MOTIF_HINTS:

@@ -18,7 +18,7 @@ import time
 
 from harness import programs
 from harness.playthrough import EXIT_LIMIT, Failure, check, log, play
-from harness.programs import CANNOT_LOAD, Run, grab_client, shows_frame
+from harness.programs import Run, cannot_load, grab_client, shows_frame
 
 
 def run_without_picture(disp, target):
@@ -42,9 +42,9 @@ def run_without_picture(disp, target):
         if not target.wine_prefix:
             said = prog.output()
             log(f"  and said: {said}")
-            if said != CANNOT_LOAD + "no such file":
-                raise Failure(f"without media/number.bmp the program said {said!r}, not the one line "
-                              f"{CANNOT_LOAD + 'no such file'!r}")
+            line = cannot_load(prog) + "no such file"
+            if said != line:
+                raise Failure(f"without media/number.bmp the program said {said!r}, not the one line {line!r}")
 
 
 def main():

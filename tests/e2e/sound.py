@@ -14,9 +14,15 @@ tile that cannot move; one click for each move towards the solution; the
 win sound, matched against media/won.wav, once after the solving move;
 nothing after a press once the board is solved, while NEW deals or while the
 window closes. Then the same game once more with the server absent: it plays
-on in silence and closes with exit code 0. Exits non-zero with a message on
-the first thing that is wrong; prints where each sound was found and its
-match.
+on in silence and closes with exit code 0.
+
+The Linux program also: when the server is killed under a running game and
+started again on the same socket, the next move's click is heard, and the
+game says once, in its own words, that its sound went away; and where there
+is nothing to play to (no server, no sound card, or besides that a home
+folder it can't write) its standard error stays empty. Exits non-zero with a
+message on the first thing that is wrong; prints where each sound was found
+and its match.
 """
 
 import array
@@ -24,7 +30,9 @@ import collections
 import math
 import operator
 import os
+import shutil
 import sys
+import tempfile
 import time
 import wave
 
@@ -360,6 +368,64 @@ def without_server(disp, cells, target, server, dist, known):
     log("  played on in silence")
 
 
+SOUND_LOST = "vorlani: lost the sound output; the game plays on and tries it again at its next sound\n"
+
+
+def after_a_restart(disp, cells, target, server, dist, known):
+    """A move's click is heard; the server is killed and started again on
+    the same socket; the next move's click is heard too."""
+    log("  the sound server killed and started again under a running game")
+    with Run(target, disp, env=server.client_env()) as prog:
+        win = wait_first_frame(disp, prog)
+        for when in ("before", "after"):
+            if when == "after":
+                server.restart()
+            recorder = pulse.Recorder(server)
+            player = Player(disp, cells, dist, recorder)
+            try:
+                board = player.board()
+                player.move(board, neighbours(board.index(0))[0], f"a move {when} the restart", clicks=1)
+                time.sleep(1.0)
+            finally:
+                recording = recorder.stop()
+            heard_in_stretches(player.stretches, sounds_in(recording, known), len(recording))
+        close(disp, win, prog)
+        if prog.text() != SOUND_LOST:
+            raise Failure(f"after its sound server went away the game said {prog.text()!r}, not {SOUND_LOST!r}")
+
+
+def quiet(disp, cells, target, server):
+    """Where there is nothing to play to, the game says nothing. A home
+    folder that can't be written needs a user who isn't root, who could
+    write it anyway: as root the game runs as nobody."""
+    home = tempfile.mkdtemp(prefix="vorlani-home-")
+    os.chmod(home, 0o555)
+    user = 65534 if os.geteuid() == 0 else None
+    unset = {"XDG_RUNTIME_DIR": None, "PULSE_SERVER": None, "PULSE_COOKIE": None}
+    cases = [
+        ("no sound server and no sound card", server.absent_env(), None),
+        # The sound client looks for its settings and cookie in the home.
+        ("a read-only home besides", dict(unset, HOME=home, PULSE_CLIENTCONFIG=server.client_conf), user),
+    ]
+    try:
+        for label, env, as_user in cases:
+            with Run(target, disp, env=env, user=as_user) as prog:
+                win = wait_first_frame(disp, prog)
+                grab = lambda: grab_client(disp)  # noqa: E731
+                before = wait_stable(grab)
+                board = cells.read_board(before)
+                mover = neighbours(board.index(0))[0]
+                disp.press(CLIENT_X + cell_centre(mover)[0], CLIENT_Y + cell_centre(mover)[1])
+                check_slide(cells, board, mover, before, grab, "a move")
+                time.sleep(0.5)
+                close(disp, win, prog)
+                if prog.text():
+                    raise Failure(f"with {label} the game wrote on standard error:\n{prog.text()}")
+            log(f"  {label}: a move, then the close, and nothing on standard error")
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
 def main():
     target = programs.target_from_command_line(__doc__)
     known = [Sound("clic.wav"), Sound("won.wav")]
@@ -373,6 +439,9 @@ def main():
         with server:
             listened(disp, cells, target, server, dist, known)
             without_server(disp, cells, target, server, dist, known)
+            if not target.wine_prefix:
+                after_a_restart(disp, cells, target, server, dist, known)
+                quiet(disp, cells, target, server)
 
     return check(target, body)
 

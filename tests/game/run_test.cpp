@@ -154,28 +154,140 @@ TEST_F(Runs, APressHeldAcrossManyFramesMovesOneTile) {
     EXPECT_EQ(headless::Sounds().size(), 2u);
 }
 
-// The left button held at (0, 0), on a tile that can't move, uses no press;
-// the lock set by hand shows that no pass clears it either.
-TEST_F(Runs, AnyButtonHeldKeepsTheLockAndSkipsThePause) {
-    for (int button : {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON}) {
+// Every set of buttons held from frame 1 to frame 20: any button down keeps
+// the lock and skips the pause on every pass; with none down, each pass
+// clears the lock and pauses once. The left button held at (0, 0), on a tile
+// that can't move, uses no press; the lock set by hand shows whether the
+// passes clear it.
+TEST_F(Runs, TheLockClearsAndTheLoopPausesOnlyWithNoButtonDown) {
+    struct Case {
+        std::vector<int> held;
+        bool rests;
+    } cases[] = {
+        {{}, true},
+        {{VK_LBUTTON}, false},
+        {{VK_RBUTTON}, false},
+        {{VK_MBUTTON}, false},
+        {{VK_LBUTTON, VK_RBUTTON}, false},
+        {{VK_LBUTTON, VK_MBUTTON}, false},
+        {{VK_RBUTTON, VK_MBUTTON}, false},
+        {{VK_LBUTTON, VK_RBUTTON, VK_MBUTTON}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "buttons held: " << ::testing::PrintToString(c.held));
         int sleepsWhileHeld = -1;
         int32_t lockWhileHeld = -1;
         RunGame(kSeed, [&](int frame) {
             if (frame == 1) {
                 gameState.clickLock = 1;
-                headless::PressButton(button);
+                for (int button : c.held) headless::PressButton(button);
             }
             if (frame == 3) sleepsWhileHeld = headless::SleepCalls();
             if (frame == 20) {
                 lockWhileHeld = gameState.clickLock;
                 sleepsWhileHeld = headless::SleepCalls() - sleepsWhileHeld;
-                headless::ReleaseButton(button);
+                for (int button : c.held) headless::ReleaseButton(button);
             }
             if (frame == 25) headless::RequestClose();
         });
-        EXPECT_EQ(lockWhileHeld, 1) << button;
-        EXPECT_EQ(sleepsWhileHeld, 0) << button;
+        EXPECT_EQ(lockWhileHeld, c.rests ? 0 : 1);
+        EXPECT_EQ(sleepsWhileHeld, c.rests ? 17 : 0) << "the passes after frames 3 to 19";
         EXPECT_EQ(gameState.clickLock, 0) << "released again, the lock clears";
+    }
+}
+
+// The pass that takes the quit message goes on as every pass does: it polls
+// the buttons and, with none down, clears the lock and pauses 10 ms; then the
+// end sequence runs. A click just before the quit is seen by the poll of that
+// frame's own pass, which so neither clears the lock set in the frame nor
+// pauses; a button held keeps the lock through the quit pass as well.
+TEST_F(Runs, ThePassThatTakesTheQuitPollsClearsTheLockAndPauses) {
+    struct Case {
+        const char* name;
+        bool closeBox;  // else a quit message posted with the window open
+        int held;       // a button down through the end, or 0 for a click
+        int pauses;     // from the frame to the end
+        int32_t lock;   // at the end
+    } cases[] = {
+        {"quit message after a click", false, 0, 1, 0},
+        {"quit message, right button held", false, VK_RBUTTON, 0, 1},
+        {"close box after a click", true, 0, 2, 0},  // the pass that closes the window pauses too
+        {"close box, left button held", true, VK_LBUTTON, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int sleepsAtQuit = 0;
+        RunResult run = RunGame(kSeed, [&](int frame) {
+            if (frame != 3) return;
+            gameState.clickLock = 1;
+            headless::PressButton(c.held ? c.held : VK_LBUTTON);
+            if (!c.held) headless::ReleaseButton(VK_LBUTTON);
+            if (c.closeBox) {
+                headless::RequestClose();
+            } else {
+                PostQuitMessage(0);
+            }
+            sleepsAtQuit = headless::SleepCalls();
+        });
+        EXPECT_TRUE(run.exited);
+        EXPECT_EQ(run.exitCode, 0u);
+        EXPECT_EQ(run.frames, 3) << "no frame after the quit";
+        EXPECT_EQ(headless::SleepCalls() - sleepsAtQuit, c.pauses);
+        EXPECT_EQ(headless::SleptMilliseconds(), 10ull * headless::SleepCalls());
+        EXPECT_EQ(gameState.clickLock, c.lock);
+        ASSERT_EQ(headless::Windows().size(), 1u);
+        EXPECT_TRUE(headless::Windows()[0].destroyed) << "and the end sequence ran";
+    }
+}
+
+// A quit posted while input waits is handed out first. The game takes it and
+// dispatches nothing more: the waiting move never reaches the window
+// procedure, so the pointer stays where it was and no tile moves. The pass
+// still reads the buttons from the platform, so a press that waits as a
+// message is down for it: the lock stays and the pause is skipped.
+TEST_F(Runs, AQuitPostedWhileInputWaitsEndsTheGameFirst) {
+    struct Case {
+        const char* name;
+        void (*queue)();
+        int pauses;
+        int32_t lock;
+    } cases[] = {
+        {"a move onto a movable tile", [] { board_cells::MoveMouseTo(4); }, 2, 0},
+        {"a left press on a movable tile",
+         [] {
+             board_cells::MoveMouseTo(4);
+             headless::PressButton(VK_LBUTTON);
+         },
+         0, 1},
+        {"a key", [] { headless::PressKey('N'); }, 2, 0},
+    };
+    const board_cells::Point before = board_cells::Centre(0);  // tile 4, which can't move
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int sleepsAtQuit = 0;
+        InputState pointerAtQuit{};
+        std::vector<int32_t> boardAtQuit;
+        RunResult run = RunGame(kSeed, [&](int frame) {
+            if (frame == 1) headless::MoveMouse(before.x, before.y);
+            if (frame != 3) return;
+            pointerAtQuit = inputState;
+            boardAtQuit.assign(gameState.board, gameState.board + 9);
+            gameState.clickLock = 1;
+            c.queue();
+            PostQuitMessage(0);
+            sleepsAtQuit = headless::SleepCalls();
+        });
+        EXPECT_TRUE(run.exited);
+        EXPECT_EQ(run.frames, 3);
+        EXPECT_EQ(pointerAtQuit.mouseX, before.x);
+        EXPECT_EQ(pointerAtQuit.mouseY, before.y);
+        EXPECT_EQ(inputState.mouseX, before.x) << "the waiting move was never dispatched";
+        EXPECT_EQ(inputState.mouseY, before.y);
+        EXPECT_EQ(std::vector<int32_t>(gameState.board, gameState.board + 9), boardAtQuit);
+        EXPECT_EQ(gameState.moveCount, 0);
+        EXPECT_TRUE(headless::Sounds().empty());
+        EXPECT_EQ(headless::SleepCalls() - sleepsAtQuit, c.pauses);
+        EXPECT_EQ(gameState.clickLock, c.lock);
     }
 }
 
@@ -269,7 +381,10 @@ TEST_F(Runs, WithoutTheTilePictureTheWindowClosesBeforeAnyFrame) {
 
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 1u);
-    if (kStderrCaptured) { EXPECT_EQ(said, "vorlani: cannot load the picture \"media/number.bmp\": no such file\n"); }
+    if (kStderrCaptured) {
+        EXPECT_EQ(said, std::string("vorlani: cannot load the picture \"media/number.bmp\" from ") + folder +
+                            ": no such file\n");
+    }
     EXPECT_EQ(destroys, 2) << "Shutdown at start-up and in the end sequence";
     EXPECT_EQ(run.frames, 0);
     EXPECT_EQ(headless::PresentCount(), 0);

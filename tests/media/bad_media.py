@@ -28,16 +28,17 @@ FRAME_LIMIT = 15.0   # a valid one must show a frame within this
 SHOWN = {media.REFUSED: "closed", media.ACCEPTED: "drawn"}
 
 
-def closed(target, code, said):
+def closed(target, code, said, run):
     """How a run that ended before any frame closed; the Linux program's
     reason follows the colon."""
     if code != 1:
         return f"closed with code {code}"
     if target.wine_prefix:
         return "closed"
-    if not said.startswith(programs.CANNOT_LOAD) or "\n" in said:
+    line = programs.cannot_load(run)
+    if not said.startswith(line) or "\n" in said:
         return f"closed, saying {said!r}"
-    return "closed: " + said[len(programs.CANNOT_LOAD):]
+    return "closed: " + said[len(line):]
 
 
 def run_case(disp, target, picture):
@@ -50,7 +51,7 @@ def run_case(disp, target, picture):
                     return "drawn, did not close", run.elapsed()
                 return "drawn", run.elapsed()
             if code is not None:
-                return closed(target, code, run.output()), run.elapsed()
+                return closed(target, code, run.output(), run), run.elapsed()
             if run.elapsed() > FRAME_LIMIT:
                 return "neither drawn nor closed", run.elapsed()
             time.sleep(0.02)

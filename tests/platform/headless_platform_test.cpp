@@ -233,6 +233,25 @@ TEST_F(Headless, PostedMessagesBeatInputAndMovesOffTheClientAreaAreDropped) {
     EXPECT_EQ(Get().message, static_cast<UINT>(WM_PAINT));
 }
 
+// The quit is handed out after the posted messages and before any input,
+// which waits behind it and comes out later as it was queued.
+TEST_F(Headless, TheQuitComesBeforeWaitingInput) {
+    Open();
+    headless::MoveMouse(10, 20);
+    headless::PressButton(VK_LBUTTON);
+    PostMessageA(window, WM_USER, 0, 0);
+    PostQuitMessage(5);
+    MSG msg = {};
+    EXPECT_EQ(Get().message, static_cast<UINT>(WM_USER));
+    EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), 0);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(msg.wParam, 5u);
+    EXPECT_EQ(log.size(), 0u) << "no mouse move announced to the window";
+    EXPECT_EQ(Get().message, static_cast<UINT>(WM_MOUSEMOVE));
+    EXPECT_EQ(Get().message, static_cast<UINT>(WM_LBUTTONDOWN));
+    EXPECT_EQ(Get().message, static_cast<UINT>(WM_PAINT));
+}
+
 TEST_F(Headless, TheCloseBoxDestroysTheWindowThroughTheDefaultProcedure) {
     Open();
     headless::RequestClose();

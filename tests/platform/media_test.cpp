@@ -282,7 +282,8 @@ TEST_F(BadMedia, TheGameClosesBeforeItsFirstFrameOrDrawsThePicture) {
                               : c.name == folderCase.name ? "the file can't be read (Is a directory)"
                                                           : "not a BMP picture the game can read";
             if (kStderrCaptured) {
-                EXPECT_EQ(said, "vorlani: cannot load the picture \"media/number.bmp\": " + why + "\n");
+                EXPECT_EQ(said, "vorlani: cannot load the picture \"media/number.bmp\" from " +
+                                    fs::canonical(folder.path).string() + ": " + why + "\n");
             }
             ASSERT_EQ(windows.size(), 1u);
             EXPECT_TRUE(windows[0].destroyed);

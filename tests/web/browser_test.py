@@ -7,7 +7,8 @@ The site (or the zip's, unpacked) is served on a free port of 127.0.0.1. The boa
 screenshots of the canvas by matching each 64x64 cell against the tile
 picture; input goes in as the browser's own mouse events. What the page hands
 the canvas and Web Audio is watched by a script that runs before the page's
-own. Exits non-zero with a message on the first thing that is wrong.
+own. Then the page is opened as a file, where it must say it needs a web
+server. Exits non-zero with a message on the first thing that is wrong.
 """
 
 import argparse
@@ -289,6 +290,23 @@ def run_without_picture(browser, site):
         shutil.rmtree(copy, ignore_errors=True)
 
 
+def run_from_file(browser, site):
+    """Opened as a file, the page says in one line that it needs a web server,
+    starts nothing, and the console stays clean."""
+    page = browser.new_page(WATCH)
+    page.navigate("file://" + os.path.abspath(os.path.join(site, "index.html")))
+    text = page.wait_for("(() => { const m = document.getElementById('message');"
+                         " return !m.hidden && m.textContent; })()", FIRST_FRAME_TIMEOUT, "a message on the page")
+    log(f"  opened as a file the page says: {text}")
+    if "\n" in text or "served by a web server" not in text:
+        raise Failure(f"the message is not one line saying the page must be served by a web server: {text!r}")
+    time.sleep(0.5)  # what a start would have done by now
+    if page.evaluate("document.querySelectorAll('canvas').length") != 0:
+        raise Failure("opened as a file, the page made a canvas")
+    check_problems(page)
+    page.close()
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     where = ap.add_mutually_exclusive_group()
@@ -313,6 +331,8 @@ def main():
             reload_deals_anew(browser, server.url, cells, first)
             log("the page without its tile picture")
             run_without_picture(browser, site)
+            log("the page opened as a file")
+            run_from_file(browser, site)
     except (Failure, devtools.DevToolsError) as e:
         print(f"FAIL: {e}", file=sys.stderr, flush=True)
         return 1

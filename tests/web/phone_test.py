@@ -5,9 +5,9 @@
 
 Each phone's screen (CSS pixels and device pixel ratio) is emulated upright
 and on its side, with touch: the game must stand at the largest whole
-enlargement that leaves the page's margin, on whole device pixels, every game
-pixel a sharp square of device pixels, with the title and the hint beside it
-and not over it. On one phone, taps held 20, 50 and 100 ms each move a tile
+enlargement that fits, on whole device pixels, every game pixel a sharp
+square of device pixels, with the title and the hint beside it where there
+is room for them and never over it. On one phone, taps held 20, 50 and 100 ms each move a tile
 and a tap on NEW deals again; turned on its side mid-game, the game is placed
 anew; then what a finger does to a page by default (zoom, scroll, pull,
 select, a menu) must not happen. The board is read off
@@ -35,12 +35,18 @@ from harness.playthrough import (Cells, Failure, board_text, cell_centre, check_
 BACKGROUND = bytes((0x1D, 0x1F, 0x21))  # the page's, around the game
 # Phones as their browsers report them, upright: CSS width and height, device
 # pixel ratio; then where the game must stand, upright and on its side, as
-# (enlargement, left, top) in device pixels. Each side keeps at least 8 CSS
-# pixels of margin; the game is centred, an odd device pixel going right or down.
+# (enlargement, left, top) in device pixels, and whether the title and the
+# hint are shown. The enlargement is the largest whole one that fits the page,
+# margin or not (on the first phone upright 6 times, 1,152 of 1,170 device
+# pixels across); the game is centred, an odd device pixel going right or down;
+# the text goes only where room is left. The last is no phone but a small
+# window, upright just the game's size twice, where no text has room above or
+# below it.
 PHONES = [
-    (390, 844, 3, (5, 105, 658), (4, 882, 99)),
-    (360, 640, 2, (3, 72, 275), (2, 448, 117)),
-    (412, 915, 2.625, (5, 60, 593), (4, 816, 54)),
+    (390, 844, 3, (6, 9, 537, True), (4, 882, 99, True)),
+    (360, 640, 2, (3, 72, 275, True), (2, 448, 117, True)),
+    (412, 915, 2.625, (5, 60, 593, True), (4, 816, 54, True)),
+    (390, 500, 1, (2, 3, 7, False), (1, 154, 73, True)),
 ]
 TAP_HOLDS = (0.02, 0.05, 0.1)
 TAPS_EACH = 4
@@ -106,7 +112,7 @@ def open_phone(browser, url, phone, upright):
 def turn(page, game, phone, upright):
     """The phone turned: the page's size changes under the running game."""
     emulate(page, *phone[:3], upright)
-    want = phone[3] if upright else phone[4]
+    want = (phone[3] if upright else phone[4])[:3]
     deadline = time.monotonic() + 3
     while (game.locate(), *game.rect) != want and time.monotonic() < deadline:
         time.sleep(0.05)
@@ -115,7 +121,8 @@ def turn(page, game, phone, upright):
 def check_layout(page, game, phone, upright, cells):
     """The game where it must be, sharp, with nothing over it; the text beside it."""
     width, height, ratio = phone[:3]
-    want = phone[3] if upright else phone[4]
+    *want, text_shown = phone[3] if upright else phone[4]
+    want = tuple(want)
     got = (game.scale, *game.rect)
     k, left, top = got
     log(f"  {width if upright else height}x{height if upright else width} at {ratio:g}, "
@@ -146,14 +153,21 @@ def check_layout(page, game, phone, upright, cells):
                 line: parseFloat(getComputedStyle(hint).lineHeight), w: innerWidth, h: innerHeight};
     })()""")
     game_box = (left / ratio, top / ratio, (left + CLIENT_W * k) / ratio, (top + CLIENT_H * k) / ratio)
-    for name in ("title", "hint"):
+    for name, shown in zip(("title", "hint"), text["shown"]):
         box = text[name]
-        if text["shown"][["title", "hint"].index(name)] != "visible":
+        if not text_shown:
+            if shown != "hidden":
+                raise Failure(f"the {name} is shown where there is no room for it, at {box}")
+            continue
+        if shown != "visible":
             raise Failure(f"the {name} is not shown")
         if box[0] < 0 or box[1] < 0 or box[2] > text["w"] or box[3] > text["h"]:
             raise Failure(f"the {name} at {box} is not all on the page")
         if box[0] < game_box[2] and game_box[0] < box[2] and box[1] < game_box[3] and game_box[1] < box[3]:
             raise Failure(f"the {name} at {box} lies over the game at {game_box}")
+    if not text_shown:
+        log("    no room for the title and the hint: neither is shown")
+        return
     if upright and text["hint"][3] - text["hint"][1] > 1.5 * text["line"]:
         raise Failure("the hint takes more than one line on an upright phone")
     log(f"    the title at {[round(v) for v in text['title']]} and the hint at {[round(v) for v in text['hint']]} "
@@ -161,7 +175,7 @@ def check_layout(page, game, phone, upright, cells):
 
 
 def check_taps(page, game, cells):
-    """Taps of each length on a tile beside the gap each move it; a tap on NEW deals again."""
+    """Taps of each length on a tile beside the blank each move it; a tap on NEW deals again."""
     shot = game.wait_stable()
     counter0 = counter_region(shot)
     board = cells.read_board(shot)

@@ -29,6 +29,7 @@ int vorlani_web_poll(int* event);
 int vorlani_web_turn_due();
 void vorlani_web_yield();
 void vorlani_web_wait(uint32_t milliseconds, int untilInput);
+void vorlani_web_procedure();
 int vorlani_web_key_down(int virtualKey);
 uint32_t vorlani_web_milliseconds();
 void vorlani_web_play(const int16_t* samples, uint32_t count);
@@ -124,6 +125,8 @@ bool PollEvent(Event* event) {
 void WaitEvent(uint32_t timeoutMs) { vorlani_web_wait(timeoutMs, 1); }
 
 void Wake() {}  // one thread: whatever the program queued is seen before it waits
+
+void BeforeWindowProcedure() { vorlani_web_procedure(); }
 
 bool KeyDown(int virtualKey) { return vorlani_web_key_down(virtualKey) != 0; }
 

@@ -3,6 +3,8 @@
 # scripts/deps web (their install prefixes in VORLANI_WEB_DEPS), and what
 # the page's host needs at link time. Included by platform/CMakeLists.txt in
 # the web build.
+include(${CMAKE_SOURCE_DIR}/cmake/web-python.cmake)
+
 set(VORLANI_WEB_DEPS "" CACHE STRING "Install prefixes of FreeType and SDL2 built with emcc (scripts/deps web)")
 
 foreach(lib freetype SDL2)
@@ -35,33 +37,34 @@ target_link_options(vorlani_web_address_space INTERFACE -sGLOBAL_BASE=65536)
 #
 # ASYNCIFY rewrites only the functions that can be on the stack when the
 # program waits, so that everything else (FreeType, SDL's readers, the C
-# library, most of the game) compiles as it would without it: the host's
-# two waits (vorlani_web_wait: Sleep, and GetMessageA's wait for input;
-# vorlani_web_yield: the turn PollEvent gives the browser), whatever calls
-# them, and whatever sends a window a message, since the game's window
-# procedure polls the buttons while it paints a frame (GetAsyncKeyState
-# takes the host's events, and with them a turn). A function that calls one
-# of these must be named here too, or a wait inside it breaks the program.
-# No test catches a name left out: the page test plays a game through all
-# of these, but a function left out is run again from its start when the
-# wait returns, which for most of them changes nothing that shows. Names
-# are as the WebAssembly name section spells them; emcc reads them from a
-# file, one a line. The link warns of the names no function has any more: those the
-# link-time optimiser put inline into their one caller, which is on the list.
-set(VORLANI_WEB_WAITING
-  # the program's entry (entry/main.cpp) and the host
-  main "host::PollEvent*" "host::WaitEvent*" "host::Sleep*" "host::Exit*"
-  # kernel32, and user32's message loop and messages sent
-  "Sleep*" "ExitProcess*" "GetMessageA*" "PeekMessageA*" "GetAsyncKeyState*" "DispatchMessageA*"
-  "SendMessageA*" "DefWindowProcA*" "CreateWindowExA*" "ShowWindow*" "DestroyWindow*"
-  "platform::user32::Send*" "(anonymous namespace)::PumpHost*" "(anonymous namespace)::TakeMessage*"
-  "(anonymous namespace)::BeforeMouseMove*" "(anonymous namespace)::SendPosChange*"
-  "(anonymous namespace)::Deactivate*" "(anonymous namespace)::Unmake*"
-  # the game: its loop, its window (closed when the tile picture fails to load) and the frame its procedure paints
-  "WinMain*" "StartUp*" "RunMainLoop*" "PumpMessage*" "EndSequence*" "CreateGameWindow*" "LoadTileSheet*" "Shutdown*"
-  "WindowProc*" "RenderFrame*" "HandleNewButton*" "TryMoveTile*" "PollMouseButtons*")
-list(JOIN VORLANI_WEB_WAITING "\n" waiting)
-file(WRITE ${CMAKE_BINARY_DIR}/asyncify-only.txt "${waiting}\n")
+# library, most of the game) compiles as it would without it. Binaryen finds
+# them itself, from the calls it sees: every function that can reach one of
+# the host's waits (vorlani_web_wait: Sleep, and GetMessageA's wait for
+# input; vorlani_web_yield: the turn PollEvent gives the browser) through
+# direct calls, whatever it is called and however the optimiser put it
+# inline. What it can't follow is a call through a pointer, and counting
+# every one of those as a possible wait would rewrite most of FreeType and
+# SDL (the wasm 22 KB heavier compressed), so it ignores them
+# (ASYNCIFY_IGNORE_INDIRECT) but for the one that can reach a wait: user32's
+# call of a window procedure (Send, in user32/state.h), which the game's
+# procedure polls the buttons under while it paints (GetAsyncKeyState takes
+# the host's events, and with them a turn). Send is named for its call
+# through the pointer (ASYNCIFY_ADD), and calls vorlani_web_procedure, a wait
+# that never waits, so that whatever calls Send is found as well. SDL's own
+# wait, a sleep in its spin lock that one thread never contends, is left as
+# it is (ASYNCIFY_REMOVE): SDL never calls the program back.
+#
+# A name binaryen finds no function for is only a warning to emcc; here it
+# fails the link (asyncify_check.py), since it means Send is gone (put inline
+# or renamed) and a wait inside a window procedure would break the page.
+file(WRITE ${CMAKE_BINARY_DIR}/asyncify-add.txt "platform::user32::Send(*)\n")
+file(WRITE ${CMAKE_BINARY_DIR}/asyncify-remove.txt "SDL_*\n")
+vorlani_python_with(VORLANI_LINK_CHECK_PYTHON subprocess python3)
+# vorlani_web_program(TARGET): the link of a program on the page's host goes through that check.
+function(vorlani_web_program target)
+  set_property(TARGET ${target} PROPERTY CXX_LINKER_LAUNCHER ${VORLANI_LINK_CHECK_PYTHON}
+    ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/asyncify_check.py -- ${CMAKE_CXX_LINKER_LAUNCHER})
+endfunction()
 
 add_library(vorlani_web_page INTERFACE)
 target_link_options(vorlani_web_page INTERFACE
@@ -69,8 +72,10 @@ target_link_options(vorlani_web_page INTERFACE
   "--js-library=${CMAKE_CURRENT_LIST_DIR}/files.js"
   -sFILESYSTEM=0
   -sASYNCIFY
-  "-sASYNCIFY_IMPORTS=['vorlani_web_wait','vorlani_web_yield']"
-  "-sASYNCIFY_ONLY=@${CMAKE_BINARY_DIR}/asyncify-only.txt"
+  "-sASYNCIFY_IMPORTS=['vorlani_web_wait','vorlani_web_yield','vorlani_web_procedure']"
+  -sASYNCIFY_IGNORE_INDIRECT
+  "-sASYNCIFY_ADD=@${CMAKE_BINARY_DIR}/asyncify-add.txt"
+  "-sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/asyncify-remove.txt"
   -sASYNCIFY_STACK_SIZE=65536
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1

@@ -175,19 +175,19 @@ mergeInto(LibraryManager.library, {
     },
 
     // The largest whole number of device pixels per client pixel that fits
-    // the page, centred on whole device pixels, so every client pixel is a
-    // sharp square of the same size. The canvas keeps its own size in CSS
+    // the page, edge to edge if need be (the page puts its text only in the
+    // room left: Module.onLayout), centred on whole device pixels, so every
+    // client pixel is a sharp square of the same size. The canvas keeps its own size in CSS
     // pixels and a transform does the rest: a browser rounds a box's place and
     // size to its layout grid (whole CSS pixels under some device emulations),
     // which no size in device pixels survives at a ratio like 2.625, but it
     // draws a transform as given.
     layout: function() {
       var ratio = window.devicePixelRatio || 1;
-      var room = 16 * ratio;
       var pageW = Math.floor(window.innerWidth * ratio), pageH = Math.floor(window.innerHeight * ratio);
       for (var id in VorlaniWeb.windows) {
         var w = VorlaniWeb.windows[id];
-        var k = Math.max(1, Math.min(Math.floor((pageW - room) / w.width), Math.floor((pageH - room) / w.height)));
+        var k = Math.max(1, Math.min(Math.floor(pageW / w.width), Math.floor(pageH / w.height)));
         var left = Math.max(0, Math.floor((pageW - w.width * k) / 2));
         var top = Math.max(0, Math.floor((pageH - w.height * k) / 2));
         var style = w.canvas.style;
@@ -343,6 +343,10 @@ mergeInto(LibraryManager.library, {
       watch();
     });
   },
+
+  // Does nothing: the build counts it among the waits (link-settings.cmake), so
+  // that every call of a window procedure is rewritten as a place one can happen.
+  vorlani_web_procedure: function() {},
 
   vorlani_web_key_down__deps: ['$VorlaniWeb'],
   vorlani_web_key_down: function(vk) {

@@ -97,6 +97,8 @@ void WaitEvent(uint32_t) {
 
 void Wake() { Current().woken = true; }
 
+void BeforeWindowProcedure() {}
+
 bool KeyDown(int virtualKey) { return ValidKey(virtualKey) && Current().down[virtualKey]; }
 
 uint32_t Milliseconds() { return Current().clock; }

@@ -13,6 +13,7 @@
 
 #include "host/clock.h"
 #include "host/host.h"
+#include "host/sdl/quiet.h"
 #include "host/sdl/x11.h"
 #include "platform.h"
 
@@ -30,12 +31,14 @@ struct Sdl {
     int nextId = 1;
     int newest = 0;
     bool audioTried = false;
+    bool audioLost = false;  // a sound output that played went away
     SDL_AudioDeviceID audio = 0;
     bool buttonsKnown = false;
     Uint32 buttonsAt = 0, buttonsMask = 0;
     bool pumped = false;
     Uint32 pumpedAt = 0;
-    int scale = 1;  // screen pixels per program pixel, each way
+    int scale = 1;               // screen pixels per program pixel, each way
+    const char* scaleFrom = "";  // who asked for it: VORLANI_SCALE, GDK_SCALE or Xft.dpi
 };
 
 // The host's one state: the program has one desktop.
@@ -162,11 +165,26 @@ bool Convert(const SDL_Event& in, host::Event* out) {
     }
 }
 
+// The sound output opens for the first sound. Where there is none then, the
+// game stays silent. One that goes away later (a sound server restarted, a
+// device unplugged) is let go at the next sound, which opens the output
+// afresh, once; each sound after that tries once more until one opens. The
+// lost device is not closed: closing waits for SDL's audio thread to drain,
+// some 50 ms the frame would stall for. It stays, silent, until the end.
 void OpenAudio() {
     Sdl& s = Desktop();
-    if (s.audioTried) return;
-    s.audioTried = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (s.audio && SDL_GetAudioDeviceStatus(s.audio) == SDL_AUDIO_STOPPED) {
+        std::fprintf(stderr,
+                     "vorlani: lost the sound output; the game plays on and tries it again at its next sound\n");
+        s.audio = 0;
+        s.audioLost = true;
+    }
+    if (s.audio || (s.audioTried && !s.audioLost)) return;
+    if (!s.audioTried) {
+        s.audioTried = true;
+        host::quiet::QuietAlsa();
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    }
     SDL_AudioSpec want{};
     want.freq = host::kSoundRate;
     want.format = AUDIO_S16SYS;
@@ -174,7 +192,10 @@ void OpenAudio() {
     want.samples = 1024;
     SDL_AudioSpec have{};
     s.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts if the device differs
-    if (s.audio) SDL_PauseAudioDevice(s.audio, 0);
+    if (s.audio) {
+        SDL_PauseAudioDevice(s.audio, 0);
+        s.audioLost = false;
+    }
 }
 
 // A whole number from 1 to 8 in `value`, or 0.
@@ -185,16 +206,71 @@ int ScaleFrom(const char* value) {
     return (*end == '\0' && n >= 1 && n <= 8) ? static_cast<int>(n) : 0;
 }
 
-// Windows enlarges a program that doesn't say it knows about high-resolution
-// screens; so does this host, by a whole factor, pixel for pixel. The
-// player's own choice (VORLANI_SCALE) comes first, then the desktop's.
-int ChooseScale() {
-    if (int scale = ScaleFrom(std::getenv("VORLANI_SCALE"))) return scale;
-    if (int scale = ScaleFrom(std::getenv("GDK_SCALE"))) return scale;
+// The desktop's scale: GDK_SCALE, then the X resources' text resolution.
+int DesktopScale() {
+    Sdl& s = Desktop();
+    if (int scale = ScaleFrom(std::getenv("GDK_SCALE"))) {
+        s.scaleFrom = "GDK_SCALE";
+        return scale;
+    }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && std::strcmp(driver, "x11") == 0)
-        if (int scale = host::x11::ScaleFromXResources()) return scale;
+        if (int scale = host::x11::ScaleFromXResources()) {
+            s.scaleFrom = "Xft.dpi";
+            return scale;
+        }
     return 1;
+}
+
+// Windows enlarges a program that doesn't say it knows about high-resolution
+// screens; so does this host, by a whole factor, pixel for pixel. The
+// player's own choice (VORLANI_SCALE) comes first, then the desktop's; a
+// choice the player got wrong is said, with what is used instead.
+int ChooseScale() {
+    const char* own = std::getenv("VORLANI_SCALE");
+    if (int scale = ScaleFrom(own)) {
+        Desktop().scaleFrom = "VORLANI_SCALE";
+        return scale;
+    }
+    const int scale = DesktopScale();
+    if (own)
+        std::fprintf(stderr, "vorlani: VORLANI_SCALE=\"%s\" is not a whole number from 1 to 8; using %d\n", own, scale);
+    return scale;
+}
+
+// The largest scale up to `scale` at which a client area of width x height
+// (the program's pixels) fits a screen of screenW x screenH; 1 at least.
+int FittingScale(int scale, int width, int height, int screenW, int screenH) {
+    while (scale > 1 && (width * scale > screenW || height * scale > screenH)) --scale;
+    return scale;
+}
+
+// Where a client area `size` long, put at `at` at scale `from`, goes at
+// scale `to` (screen pixels): its middle stays where it was, and all of it
+// within the screen.
+int PlaceAtScale(int at, int size, int from, int to, int screen) {
+    const int left = from == to ? at * to : (2 * at + size) * from / 2 - size * to / 2;
+    return std::clamp(left, 0, std::max(0, screen - size * to));
+}
+
+// The program's first window sets the scale for good: one that would not fit
+// the screen brings it down to the largest that fits, said in one line.
+// Enlarged, it is kept within the screen, as the program placed it for a
+// screen it saw smaller. At the program's own size nothing changes.
+void FitScaleToScreen(int* x, int* y, int clientX, int clientY, int clientW, int clientH) {
+    Sdl& s = Desktop();
+    const int k = s.scale;
+    *x = clientX * k;
+    *y = clientY * k;
+    SDL_DisplayMode mode;
+    if (k == 1 || SDL_GetDesktopDisplayMode(0, &mode) != 0) return;
+    const int fits = FittingScale(k, clientW, clientH, mode.w, mode.h);
+    if (fits != k)
+        std::fprintf(stderr, "vorlani: at scale %d (%s) the window, %dx%d, does not fit the %dx%d screen; using %d\n",
+                     k, s.scaleFrom, clientW * k, clientH * k, mode.w, mode.h, fits);
+    *x = PlaceAtScale(clientX, clientW, k, fits, mode.w);
+    *y = PlaceAtScale(clientY, clientH, k, fits, mode.h);
+    s.scale = fits;
 }
 
 // A surface that takes our pixels as they are, 0x00RRGGBB.
@@ -235,6 +311,7 @@ bool Open(std::string* error, void (*meanwhile)()) {
     // game reads no text: an empty table spares that. One the user chose is
     // read as usual. Set before any other thread runs, and left so.
     setenv("XCOMPOSEFILE", "/dev/null", 0);
+    quiet::SoundServerNotesToSystemLog();
     // Opening the display, making the window and loading the picture take
     // some milliseconds: what can go on alongside starts now (the font
     // configuration is read on a thread of its own).
@@ -253,6 +330,7 @@ bool Open(std::string* error, void (*meanwhile)()) {
         SDL_Quit();
         return false;
     }
+    if (driver && std::strcmp(driver, "x11") == 0) x11::EndOnLostDisplay();
     Desktop().scale = ChooseScale();
     return true;
 }
@@ -270,12 +348,13 @@ void ScreenSize(int* width, int* height) {
 
 int CreateWindow(const char* caption, int clientX, int clientY, int clientW, int clientH) {
     Sdl& s = Desktop();
+    int x = clientX * s.scale, y = clientY * s.scale;  // on the screen
+    if (s.nextId == 1) FitScaleToScreen(&x, &y, clientX, clientY, clientW, clientH);
     const int k = s.scale;
     const int width = (clientW > 0 ? clientW : 1) * k, height = (clientH > 0 ? clientH : 1) * k;
-    SDL_Window* window =
-        SDL_CreateWindow(caption ? caption : "", clientX * k, clientY * k, width, height, SDL_WINDOW_HIDDEN);
+    SDL_Window* window = SDL_CreateWindow(caption ? caption : "", x, y, width, height, SDL_WINDOW_HIDDEN);
     if (!window) return 0;
-    x11::DescribeToWindowManager(window, clientX * k, clientY * k, width, height);
+    x11::DescribeToWindowManager(window, x, y, width, height);
     int id = s.nextId++;
     s.windows[id] = HostWindow{window, clientW, clientH, {}};
     s.bySdlId[SDL_GetWindowID(window)] = id;
@@ -375,6 +454,8 @@ void WaitEvent(uint32_t timeoutMs) {
 }
 
 void Wake() {}  // one thread: whatever was queued is seen before the next wait
+
+void BeforeWindowProcedure() {}
 
 bool KeyDown(int virtualKey) {
     switch (virtualKey) {

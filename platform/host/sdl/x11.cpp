@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -75,5 +76,21 @@ void DescribeToWindowManager(SDL_Window* window, int clientX, int clientY, int c
     }
     XFlush(display);
 }
+
+namespace {
+
+// Xlib calls this when its connection breaks, whatever call was under way,
+// and the program must not return to it. Nothing more can be drawn or read:
+// the end is at once, without the end sequence, as Xlib's own handler would.
+int LostDisplay(Display* display) {
+    std::fprintf(stderr, "vorlani: lost the display (the connection to the X server %s was broken); the game ends\n",
+                 display ? XDisplayString(display) : "");
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+}  // namespace
+
+void EndOnLostDisplay() { XSetIOErrorHandler(LostDisplay); }
 
 }  // namespace host::x11

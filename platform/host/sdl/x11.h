@@ -1,6 +1,7 @@
 // What the SDL host tells or asks the X server itself, past SDL: the
-// desktop's text resolution, and the hints that give the window manager a
-// fixed-size window with a caption and a close box.
+// desktop's text resolution, the hints that give the window manager a
+// fixed-size window with a caption and a close box, and what the program
+// says when the display goes away.
 #pragma once
 
 #include <SDL.h>
@@ -14,5 +15,9 @@ int ScaleFromXResources();
 // Tells the window manager what kind of window `window` is and where its
 // client area goes (screen pixels). Does nothing off X11.
 void DescribeToWindowManager(SDL_Window* window, int clientX, int clientY, int clientW, int clientH);
+
+// From now on a lost connection to the X server ends the program with one
+// line of ours on standard error and exit code 1, in place of Xlib's lines.
+void EndOnLostDisplay();
 
 }  // namespace host::x11
