@@ -884,6 +884,12 @@ TEST(GdiPlatform, WindowDcDrawsOnTheClientAndReportsEachChange) {
              EXPECT_EQ(0x000000u, window.client.data[6]);
              EXPECT_EQ(0xFFFFFFu, window.client.data[2 * 6 + 1]);
          }},
+        {"the BitBlt before again, over the Rectangle", true, 1, 4,
+         [&] {
+             EXPECT_TRUE(BitBlt(dc, 0, 1, 6, 4, source.dc, 0, 0, SRCCOPY));
+             EXPECT_EQ(0x0000FFu, window.client.data[6]);
+             EXPECT_EQ(0x0000FFu, window.client.data[2 * 6 + 1]);
+         }},
         {"SetPixel", true, 4, 5,
          [&] {
              SetPixel(dc, 5, 4, kRed);
