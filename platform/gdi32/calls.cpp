@@ -250,12 +250,13 @@ namespace {
 
 // SetPixel past its first test: outside the surface nothing changes and, as
 // under Wine, the request comes back.
-__attribute__((noinline)) COLORREF SetPixelAtOnce(Dc& dc, PixelCall call, COLORREF colour) {
+__attribute__((noinline)) COLORREF SetPixelAtOnce(Dc& dc, int x, int y, uint32_t pixel, COLORREF colour) {
     host::Pixels* p = dc.surface;
-    if (!p || call.x < 0 || call.y < 0 || call.x >= p->width || call.y >= RowsOf(*p)) return colour;
+    if (!p || x < 0 || y < 0 || x >= p->width || y >= RowsOf(*p)) return colour;
+    const PixelCall call{x, y, pixel};
     if (dc.memory && (HoldPixelQuickly(dc.bits->runs, call) || Defer(*dc.bits, Call(call)))) return colour & 0xFFFFFF;
-    p->data[static_cast<size_t>(call.y) * p->width + call.x] = call.pixel;
-    Changed(dc, call.y, call.y + 1);
+    p->data[static_cast<size_t>(y) * p->width + x] = pixel;
+    Changed(dc, y, y + 1);
     return colour & 0xFFFFFF;
 }
 
@@ -264,10 +265,10 @@ __attribute__((noinline)) COLORREF SetPixelAtOnce(Dc& dc, PixelCall call, COLORR
 COLORREF SetPixel(HDC handle, int x, int y, COLORREF colour) {
     Dc* dc = FindDc(handle);
     if (!dc) return CLR_INVALID;
-    const PixelCall call{x, y, SwapRedBlue(colour & 0xFFFFFF)};
+    const uint32_t pixel = SwapRedBlue(colour & 0xFFFFFF);
     // A pixel the last run set in the same place lies inside the surface.
-    if (dc->memory && HoldRepeatQuickly(dc->bits->runs, call)) return colour & 0xFFFFFF;
-    return SetPixelAtOnce(*dc, call, colour);
+    if (dc->memory && HoldRepeatQuickly(dc->bits->runs, PixelCall{x, y, pixel})) return colour & 0xFFFFFF;
+    return SetPixelAtOnce(*dc, x, y, pixel, colour);
 }
 
 COLORREF GetPixel(HDC handle, int x, int y) {

@@ -196,7 +196,7 @@ void StartRun(Runs& r) {
 
 }  // namespace
 
-bool Defer(Bitmap& target, Call call, const unsigned char* text) {
+bool Defer(Bitmap& target, const Call& call, const unsigned char* text) {
     Runs& r = target.runs;
     if (held && held != &target) DrawHeld(*held);  // it may read what this draws on
     if (!enabled || target.shared) {
@@ -208,7 +208,7 @@ bool Defer(Bitmap& target, Call call, const unsigned char* text) {
         StartRun(r);
     } else if (r.state == RunState::AtOnce) {
         return false;
-    } else if ((call.kind == Call::Kind::Copy && !call.copy.source) ||
+    } else if ((call.kind == Call::Kind::Copy && !call.copy.source) ||  // a window's pixels have no stamp
                (call.kind == Call::Kind::Text && r.currentText.size() + call.text.count > kMaxTextBytes) || r.Full()) {
         GiveUp(target);
         return false;
@@ -224,8 +224,9 @@ bool Defer(Bitmap& target, Call call, const unsigned char* text) {
         for (size_t i = 0; i < r.matched; ++i) Keep(r, r.last[i], r.lastText.data());
         r.state = r.state == RunState::HeldRepeat ? RunState::Held : RunState::Drawn;
     }
-    call.box = BoxOf(call, text, whole);
-    Keep(r, call, text);
+    Call kept = call;
+    kept.box = BoxOf(call, text, whole);
+    Keep(r, kept, text);
     if (r.state != RunState::Held) return false;
     held = &target;
     return true;

@@ -76,19 +76,22 @@ struct Call {
     // SetPixel makes one only for a pixel inside the surface: its box is that pixel.
     explicit Call(const PixelCall& c) : kind(Kind::Pixel), pixel(c), box{c.x, c.y, c.x + 1, c.y + 1} {}
     explicit Call(const TextCall& c) : kind(Kind::Text), text(c) {}
+    explicit Call(Kind k) : kind(k) {}  // its record and box still to be written
 };
 
 // Whether two calls of a kind draw the same (texts: their bytes at `pText`
-// and `qText`).
+// and `qText`). No two fields side by side are compared one after the other:
+// GCC makes those one wide comparison, and where one call is a record just
+// made of a call's arguments, that takes it through memory.
 inline bool Same(const RectangleCall& p, const RectangleCall& q) {
     return p.left == q.left && p.top == q.top && p.right == q.right && p.bottom == q.bottom && p.pen == q.pen &&
            p.brush == q.brush && p.hollow == q.hollow;
 }
 inline bool Same(const CopyCall& p, const CopyCall& q) {
-    return p.x == q.x && p.y == q.y && p.width == q.width && p.height == q.height && p.sourceX == q.sourceX &&
+    return p.x == q.x && p.width == q.width && p.sourceX == q.sourceX && p.y == q.y && p.height == q.height &&
            p.sourceY == q.sourceY && p.source == q.source && p.sourceStamp == q.sourceStamp;
 }
-inline bool Same(const PixelCall& p, const PixelCall& q) { return p.x == q.x && p.y == q.y && p.pixel == q.pixel; }
+inline bool Same(const PixelCall& p, const PixelCall& q) { return p.x == q.x && p.pixel == q.pixel && p.y == q.y; }
 inline bool Same(const TextCall& p, const unsigned char* pText, const TextCall& q, const unsigned char* qText) {
     return p.x == q.x && p.y == q.y && p.ink == q.ink && p.paper == q.paper && p.opaque == q.opaque &&
            p.font == q.font && p.fontStamp == q.fontStamp && p.count == q.count &&
@@ -190,7 +193,7 @@ template <class Given>
 // drawn now. Text calls pass their bytes. Whatever the answer, no other
 // bitmap holds a run afterwards, so what is drawn here at once can't be what
 // another's held calls read.
-bool Defer(Bitmap& target, Call call, const unsigned char* text = nullptr);
+bool Defer(Bitmap& target, const Call& call, const unsigned char* text = nullptr);
 
 // Defer's quick ways in, for the calls a frame makes most, SetPixel (a call
 // per pixel of a line) and BitBlt, which pass their record: true if the call
@@ -207,7 +210,11 @@ template <class Record>
 inline bool HoldPixelQuickly(Runs& r, const PixelCall& call) {
     if (r.state == RunState::HeldRepeat) return CountRepeat(r, call, nullptr);
     if (r.state != RunState::Held || r.Full()) return false;
-    r.current.emplace_back(call);  // made in place
+    // Made in place field by field: a Call made whole first would go through
+    // memory, which costs a pixel of a line more than the rest of its way.
+    Call& kept = r.current.emplace_back(Call::Kind::Pixel);
+    kept.pixel = call;
+    kept.box = Clip{call.x, call.y, call.x + 1, call.y + 1};
     return true;
 }
 

@@ -54,7 +54,7 @@ struct Bitmap {
     // rows [*first, *end) that may differ from its pixels when they had the
     // stamp `then`. False when it doesn't know: any row may.
     bool WrittenSince(uint64_t then, int* first, int* end) const {
-        if (then != writtenSince) return false;
+        if (then != countedFrom) return false;
         *first = writtenFirst;
         *end = writtenEnd;
         return true;
@@ -62,13 +62,13 @@ struct Bitmap {
     // From here on WrittenSince answers for the pixels as they are now (a
     // window shows them), and for no stamp before.
     void CountWritesFromNow() {
-        writtenSince = stamp;
+        countedFrom = stamp;
         writtenFirst = writtenEnd = 0;
     }
 
   private:
-    // The rows written since the pixels had the stamp `writtenSince`.
-    uint64_t writtenSince = 0;
+    // The rows written since the pixels had the stamp `countedFrom`.
+    uint64_t countedFrom = 0;
     int writtenFirst = 0, writtenEnd = 0;
 };
 
