@@ -11,50 +11,58 @@ import argparse
 import email.utils
 import functools
 import gzip
+import hashlib
 import http.server
 import io
 import os
 import sys
 import threading
 
+try:
+    import brotli
+except ImportError:  # gzip only
+    brotli = None
+
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
 
-class _Handler(http.server.SimpleHTTPRequestHandler):
+class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {
         **http.server.SimpleHTTPRequestHandler.extensions_map,
         ".wasm": "application/wasm",  # streaming compilation needs it
         ".js": "text/javascript",
         ".wav": "audio/wav",
+        ".flac": "audio/flac",
         ".bmp": "image/bmp",
         ".ttf": "font/ttf",
         ".webmanifest": "application/manifest+json",
     }
 
-    # A browser that takes gzip gets each file compressed at level 9, as a
-    # web server set up for a site like this one sends it; the compressed
-    # bytes are kept while the file on disk stays as it was.
-    packed = {}  # path: ((mtime, size), compressed bytes)
+    # A browser gets each file compressed as a web server set up for a site
+    # like this one sends it: brotli at its best (python3-brotli) to one that
+    # takes it, else gzip at level 9; the compressed bytes are kept for the
+    # next time the same bytes are asked for, from any copy of the site.
+    packed = {}  # (encoding, SHA-256 of the file): compressed bytes
 
     def send_head(self):
         path = self.translate_path(self.path)
         if self.path.split("?")[0].endswith("/"):
             path = os.path.join(path, "index.html")
-        accepts = "gzip" in self.headers.get("Accept-Encoding", "")
-        if not accepts or not os.path.isfile(path):
+        accepted = [part.split(";")[0].strip() for part in self.headers.get("Accept-Encoding", "").split(",")]
+        encoding = "br" if brotli and "br" in accepted else "gzip" if "gzip" in accepted else None
+        if not encoding or not os.path.isfile(path):
             return super().send_head()
         try:
             st = os.stat(path)
-            stamp = (st.st_mtime_ns, st.st_size)
-            kept = self.packed.get(path)
-            if kept and kept[0] == stamp:
-                body = kept[1]
-            else:
-                with open(path, "rb") as f:
-                    body = gzip.compress(f.read(), 9, mtime=0)
-                self.packed[path] = (stamp, body)
+            with open(path, "rb") as f:
+                data = f.read()
         except OSError:
             return super().send_head()
+        key = (encoding, hashlib.sha256(data).digest())
+        body = self.packed.get(key)
+        if body is None:
+            body = brotli.compress(data, quality=11) if encoding == "br" else gzip.compress(data, 9, mtime=0)
+            self.packed[key] = body
         if self._unchanged_since_asked(st):
             self.send_response(304)
             self.end_headers()
@@ -62,7 +70,7 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
         self.send_response(200)
         self.send_header("Content-Type", self.guess_type(path))
         self.send_header("Last-Modified", self.date_time_string(st.st_mtime))
-        self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Encoding", encoding)
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Vary", "Accept-Encoding")
         self.end_headers()
@@ -88,12 +96,19 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-class Server:
-    """A site served from a thread: `with Server(folder) as s: s.url`."""
+class _Server(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        if not isinstance(sys.exc_info()[1], ConnectionError):  # a page closed while a file was on its way
+            super().handle_error(request, client_address)
 
-    def __init__(self, site, port=0):
-        handler = functools.partial(_Handler, directory=site)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+
+class Server:
+    """A site served from a thread: `with Server(folder) as s: s.url`. A test
+    may give a handler of its own, a subclass of Handler."""
+
+    def __init__(self, site, port=0, handler=None):
+        handler = functools.partial(handler or Handler, directory=site)
+        self.httpd = _Server(("127.0.0.1", port), handler)
         self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
 

@@ -75,6 +75,12 @@ void Sleep(uint32_t milliseconds);
 // Stops what is playing and starts `sound` (null: only stops).
 void PlaySound(std::shared_ptr<const Sound> sound);
 
+// Whether the file at `path` is still on its way to the program (the page's
+// sounds come while it runs; on the other hosts a file is there or not). If
+// so, `then(path)` runs once it has come or is known not to, from a later
+// PollEvent.
+bool WhenFileArrives(const char* path, void (*then)(const char* path));
+
 [[noreturn]] void Exit(unsigned code);
 
 }  // namespace host

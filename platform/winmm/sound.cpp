@@ -90,13 +90,32 @@ std::shared_ptr<const host::Sound> Load(const char* name) {
     return sound;
 }
 
+// The file of the last sound asked for, while it is on its way to the host
+// (the page fetches its sounds while the game starts): it plays once it has
+// come, unless another sound was asked for first. A file that never comes
+// plays nothing, as a missing one.
+std::string& Awaited() {
+    static std::string name;
+    return name;
+}
+
+void PlayArrived(const char* name) {
+    if (Awaited() != name) return;
+    Awaited().clear();
+    host::PlaySound(Load(name));
+}
+
 }  // namespace
 
 // Only the asynchronous file call matters to the game. A synchronous call
 // does the same but answers whether the sound plays; it doesn't wait.
 BOOL PlaySoundA(LPCSTR sound, HMODULE, DWORD flags) {
     std::shared_ptr<const host::Sound> decoded;
-    if (sound && !(flags & SND_MEMORY)) decoded = Load(sound);
+    Awaited().clear();
+    if (sound && !(flags & SND_MEMORY)) {
+        decoded = Load(sound);
+        if (!decoded && host::WhenFileArrives(sound, PlayArrived)) Awaited() = sound;
+    }
     host::PlaySound(decoded);
     platform::watch::ReportSound(sound, flags, decoded != nullptr);
     if (!sound) return TRUE;

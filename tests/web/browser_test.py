@@ -12,10 +12,12 @@ server. Exits non-zero with a message on the first thing that is wrong.
 """
 
 import argparse
+import hashlib
 import os
 import shutil
 import sys
 import tempfile
+import threading
 import time
 import wave
 import zipfile
@@ -36,6 +38,9 @@ CLIENT_W, CLIENT_H = 192, 243
 FIRST_FRAME_TIMEOUT = 20.0
 # What the waits call the client area here.
 CANVAS = "the canvas"
+
+# Every file the page hands the program is in its table (the sounds come after the first frame).
+SOUNDS_IN = "Object.values(Module.files).every(f => f instanceof Uint8Array)"
 
 # Runs before the page's scripts: notes the first picture put on a canvas,
 # every AudioContext made, and the samples of every sound given to Web Audio.
@@ -266,6 +271,107 @@ def reload_deals_anew(browser, url, cells, before):
     page.close()
 
 
+def program_files_hashes(page, paths):
+    """SHA-256 of each file the page hands the program, None for one not in its table (yet)."""
+    return page.evaluate("Promise.all(%s.map(p => { const f = Module.files[p];"
+                         " return f instanceof Uint8Array ? crypto.subtle.digest('SHA-256', f).then(d =>"
+                         " Array.from(new Uint8Array(d), b => b.toString(16).padStart(2, '0')).join('')) : null; }))"
+                         % repr(list(paths)).replace("'", '"'))
+
+
+def held_back(suffix, gate):
+    """serve.py's handler, holding back every file whose name ends in `suffix` until `gate` is set."""
+    class Holding(serve.Handler):
+        def send_head(self):
+            if self.path.split("?")[0].endswith(suffix):
+                gate.wait(30)
+            return super().send_head()
+    return Holding
+
+
+def loading_order(browser, site):
+    """The title and the hint are on the page before the program has come;
+    the sounds are fetched once what the first frame reads is in."""
+    gate = threading.Event()
+    with serve.Server(site, handler=held_back(".wasm", gate)) as server:
+        page = browser.new_page(WATCH)
+        page.navigate(server.url)
+        page.wait_for("""(() => { const seen = ['title', 'hint'].map(id => {
+            const e = document.getElementById(id), r = e.getBoundingClientRect();
+            return getComputedStyle(e).visibility === 'visible' && r.width > 0 && r.bottom <= innerHeight; });
+            return seen.every(Boolean) && document.readyState !== 'loading'; })()""", 10,
+                      "the title and the hint with the program held back")
+        if page.evaluate("window.__vorlaniWatch.firstFrame") is not None:
+            raise Failure("the title and the hint were not shown before the program came")
+        log("  with the program held back, the title and the hint are shown")
+        gate.set()
+        page.wait_for("window.__vorlaniWatch.firstFrame !== null", FIRST_FRAME_TIMEOUT, "the first frame")
+        page.wait_for(SOUNDS_IN, 10, "the sounds")
+        times = page.evaluate("""Object.fromEntries(performance.getEntriesByType('resource').map(e =>
+            [new URL(e.name).pathname.split('/').pop(), [e.startTime, e.responseEnd]]))""")
+        needed = max(times[name][1] for name in ("vorlani.wasm", "number.bmp", "DejaVuSans.ttf"))
+        early = [name for name in ("clic.flac", "won.flac") if times[name][0] < needed]
+        if early:
+            raise Failure(f"{', '.join(early)} asked for before what the first frame reads was in")
+        log("  the sounds were asked for once the program, the picture and the font were in")
+        check_problems(page)
+        page.close()
+
+
+def late_and_missing_sounds(browser, site, cells):
+    """A move made while its sound is still on its way is heard once it comes,
+    and the program reads the very bytes of media/*.wav; a sound the server
+    hasn't got stays silent, as a missing file on the desktop."""
+    gate = threading.Event()
+    waves = {f"/media/{name}": os.path.join(MEDIA, name) for name in ("clic.wav", "won.wav")}
+    with serve.Server(site, handler=held_back(".flac", gate)) as server:
+        page, game = open_game(browser, server.url)
+        first = game.wait_stable()
+        board = cells.read_board(first)
+        if any(program_files_hashes(page, waves)):
+            raise Failure("the sounds were in the program's files before the server sent them")
+        mover = neighbours(board.index(0))[0]
+        log(f"  pressing tile {board[mover]} while the sounds are held back")
+        game.press_cell(mover)
+        check_slide(cells, board, mover, first, game.grab, "pressing a tile before its sound has come", CANVAS)
+        time.sleep(0.3)
+        if game.watch("sounds"):
+            raise Failure("a sound was handed to Web Audio before its file came")
+        gate.set()
+        page.wait_for("window.__vorlaniWatch.sounds.length >= 2", 10, "the click once its file has come")
+        check_sound(game.watch("sounds"), waves["/media/clic.wav"])
+        log("  the click played once its file came")
+        page.wait_for(SOUNDS_IN, 10, "every sound's file")
+        for (path, wav), got in zip(waves.items(), program_files_hashes(page, waves)):
+            with open(wav, "rb") as f:
+                if got != hashlib.sha256(f.read()).hexdigest():
+                    raise Failure(f"the program's {path}, rebuilt from FLAC, is not media/{os.path.basename(wav)}")
+        log("  the program's media/clic.wav and media/won.wav are the game's files, byte for byte")
+        check_problems(page)
+        page.close()
+
+    copy = tempfile.mkdtemp(prefix="vorlani-site-")
+    try:
+        shutil.copytree(site, copy, dirs_exist_ok=True)
+        os.remove(os.path.join(copy, "media", "clic.flac"))
+        with serve.Server(copy) as server:
+            page, game = open_game(browser, server.url)
+            page.wait_for(SOUNDS_IN, 10, "the sounds' fetches to end")
+            first = game.wait_stable()
+            board = cells.read_board(first)
+            mover = neighbours(board.index(0))[0]
+            game.press_cell(mover)
+            check_slide(cells, board, mover, first, game.grab, "a move without media/clic.flac", CANVAS)
+            time.sleep(0.5)
+            if game.watch("sounds"):
+                raise Failure("without media/clic.flac a move still handed Web Audio a sound")
+            log("  without media/clic.flac a move is silent and the game goes on")
+            check_problems(page, allowed=("clic.flac", "404"))
+            page.close()
+    finally:
+        shutil.rmtree(copy, ignore_errors=True)
+
+
 def run_without_picture(browser, site):
     copy = tempfile.mkdtemp(prefix="vorlani-site-")
     try:
@@ -329,6 +435,10 @@ def main():
             log(f"the page at {server.url}, from {args.zip or site}")
             first = play(browser, server.url, cells)
             reload_deals_anew(browser, server.url, cells, first)
+            log("the order of the page's loading")
+            loading_order(browser, site)
+            log("the sounds late, and one missing")
+            late_and_missing_sounds(browser, site, cells)
             log("the page without its tile picture")
             run_without_picture(browser, site)
             log("the page opened as a file")

@@ -65,6 +65,36 @@ GESTURES = r"""
 """
 
 
+# What reaches the speaker, read off the page's audio graph: whatever is
+# connected to a context's output goes through an analyser first, read every
+# 10 ms; a sound heard is a run of reads with samples that aren't silent.
+EARS = r"""
+(() => {
+  const ears = window.__vorlaniEars = {heard: 0, at: []};
+  const connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function (target, ...rest) {
+    if (!(target instanceof AudioDestinationNode) || !(this.context instanceof AudioContext))
+      return connect.call(this, target, ...rest);
+    const context = this.context;
+    if (!context.__ear) {
+      const ear = context.__ear = context.createAnalyser();
+      ear.fftSize = 2048;
+      connect.call(ear, target);
+      const samples = new Float32Array(ear.fftSize);
+      let sounding = false;
+      setInterval(() => {
+        ear.getFloatTimeDomainData(samples);
+        const loud = samples.some(v => v !== 0);
+        if (loud && !sounding) { ears.heard += 1; ears.at.push(performance.now()); }
+        sounding = loud;
+      }, 10);
+    }
+    return connect.call(this, context.__ear, ...rest);
+  };
+})();
+"""
+
+
 def log(msg):
     print(msg, flush=True)
 
@@ -100,7 +130,7 @@ def drag(page, paths):
 
 
 def open_phone(browser, url, phone, upright):
-    page = browser.new_page(WATCH + GESTURES)
+    page = browser.new_page(WATCH + GESTURES + EARS)
     emulate(page, *phone[:3], upright)
     page.navigate(url)
     page.wait_for("window.__vorlaniWatch.firstFrame !== null", FIRST_FRAME_TIMEOUT, "the first frame on the canvas")
@@ -175,10 +205,12 @@ def check_layout(page, game, phone, upright, cells):
 
 
 def check_taps(page, game, cells):
-    """Taps of each length on a tile beside the blank each move it; a tap on NEW deals again."""
+    """Taps of each length on a tile beside the blank each move it, and the
+    first tap's click is heard as well as the next ones'; a tap on NEW deals again."""
     shot = game.wait_stable()
     counter0 = counter_region(shot)
     board = cells.read_board(shot)
+    page.wait_for("Module.files['/media/clic.wav'] instanceof Uint8Array", 10, "the click's file")
     for hold in TAP_HOLDS:
         for i in range(TAPS_EACH):
             choices = neighbours(board.index(0))
@@ -186,6 +218,10 @@ def check_taps(page, game, cells):
             tap(page, *game.page_point(*cell_centre(mover)), hold)
             shot, board = check_slide(cells, board, mover, shot, game.grab, f"a tap held {hold * 1000:.0f} ms",
                                       "the canvas")
+            if hold == TAP_HOLDS[0] and i < 2:
+                page.wait_for(f"window.__vorlaniEars.heard >= {i + 1}", 3,
+                              f"the click of tap {i + 1} on the page's audio output")
+                log(f"  tap {i + 1}'s click heard")
         log(f"  taps held {hold * 1000:.0f} ms: each of {TAPS_EACH} moved the tile")
     tap(page, *game.page_point(90, 206), TAP_HOLDS[0])
     game.wait_for(lambda c: counter_region(c) == counter0, "the counter line to show 0 again after a tap on NEW")

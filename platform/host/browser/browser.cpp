@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "platform.h"
@@ -34,6 +36,7 @@ int vorlani_web_key_down(int virtualKey);
 uint32_t vorlani_web_milliseconds();
 void vorlani_web_play(const int16_t* samples, uint32_t count);
 void vorlani_web_exit(uint32_t code, int frames);
+int vorlani_web_file_coming(const char* path);
 }
 
 namespace {
@@ -44,9 +47,15 @@ struct HostWindow {
     std::vector<uint32_t> rgba;  // the client pixels as the canvas takes them
 };
 
+struct Arrival {
+    std::string path;
+    void (*then)(const char* path);
+};
+
 struct Web {
     std::map<int, HostWindow> windows;
     int frames = 0;
+    std::vector<Arrival> awaited;  // files on their way that someone waits for
 };
 
 // The host's one state: the program has one page.
@@ -57,6 +66,20 @@ Web& Page() {
 
 // 0x00RRGGBB to the canvas's bytes R, G, B, A in memory order.
 inline uint32_t CanvasPixel(uint32_t p) { return 0xFF000000u | host::SwapRedBlue(p); }
+
+// Tells whoever waits for a file that has come (or is known not to) since it asked.
+void TellArrivals() {
+    std::vector<Arrival>& awaited = Page().awaited;
+    for (size_t i = 0; i < awaited.size();) {
+        if (vorlani_web_file_coming(awaited[i].path.c_str())) {
+            ++i;
+            continue;
+        }
+        Arrival done = awaited[i];
+        awaited.erase(awaited.begin() + static_cast<std::ptrdiff_t>(i));
+        done.then(done.path.c_str());
+    }
+}
 
 }  // namespace
 
@@ -116,6 +139,7 @@ void Present(int window, const Pixels& client, int firstRow, int endRow) {
 
 bool PollEvent(Event* event) {
     if (Page().frames > 0 && vorlani_web_turn_due()) vorlani_web_yield();
+    if (!Page().awaited.empty()) TellArrivals();
     int e[6];
     if (!vorlani_web_poll(e)) return false;
     *event = Event{static_cast<EventKind>(e[0]), e[1], e[2], e[3], e[4], e[5]};
@@ -140,6 +164,15 @@ void PlaySound(std::shared_ptr<const Sound> sound) {
         return;
     }
     vorlani_web_play(sound->samples.data(), static_cast<uint32_t>(sound->samples.size()));
+}
+
+// A file the page is still fetching: `then` runs in PollEvent once it is in
+// the page's table or known not to come (platform/host/browser/files.js),
+// which also ends a wait for input then.
+bool WhenFileArrives(const char* path, void (*then)(const char* path)) {
+    if (!vorlani_web_file_coming(path)) return false;
+    Page().awaited.push_back(Arrival{path, then});
+    return true;
 }
 
 void Exit(unsigned code) {

@@ -5,9 +5,12 @@
 // in the table is not there.
 //
 // The page sets, before the program starts:
-//   Module.files   {path: Uint8Array}, absolute paths or relative to /
+//   Module.files   {path: Uint8Array}, absolute paths or relative to /; a
+//                  file still on its way is the promise of its bytes (null
+//                  for none), and isn't there until it has come
 
 mergeInto(LibraryManager.library, {
+  $VorlaniFiles__deps: ['$VorlaniWeb'],
   $VorlaniFiles: {
     open: {},   // fd: {data, position}
     nextFd: 3,  // 0 to 2 are the standard streams
@@ -23,16 +26,37 @@ mergeInto(LibraryManager.library, {
       return '/' + parts.join('/');
     },
 
-    // The file at a path, 'dir' for a folder that holds one, or null.
-    find: function(pathPtr) {
-      var path = VorlaniFiles.normal(UTF8ToString(pathPtr));
+    // The table entry at a path: bytes, the promise of a file on its way,
+    // 'dir' for a folder that holds a file, or null. A promised file goes
+    // into the table when it comes (out of it, if it doesn't), and a wait for
+    // input ends then, as the program may be waiting on it.
+    entry: function(path) {
       var files = Module['files'] || {};
+      var found = null;
       for (var name in files) {
+        var file = files[name];
+        if (file && file.then && !file.watched) {
+          file.watched = true;
+          file.then(VorlaniFiles.settle.bind(null, files, name, file));
+        }
         var at = VorlaniFiles.normal(name);
-        if (at === path) return files[name];
-        if (path === '/' || at.lastIndexOf(path + '/', 0) === 0) return 'dir';
+        if (at === path) found = file;
+        else if (!found && (path === '/' || at.lastIndexOf(path + '/', 0) === 0)) found = 'dir';
       }
-      return null;
+      return found;
+    },
+
+    settle: function(files, name, promise, data) {
+      if (files[name] !== promise) return;
+      if (data) files[name] = data;
+      else delete files[name];
+      if (VorlaniWeb.wake) VorlaniWeb.wake();
+    },
+
+    // The file at a path or 'dir', as the C library finds it: one on its way isn't there yet.
+    find: function(pathPtr) {
+      var found = VorlaniFiles.entry(VorlaniFiles.normal(UTF8ToString(pathPtr)));
+      return found && found.then ? null : found;
     },
 
     // The stat fields the C library reads: a read-only file or folder, its
@@ -46,6 +70,13 @@ mergeInto(LibraryManager.library, {
       {{{ makeSetValue('buf', C_STRUCTS.stat.st_blksize, '4096', 'i32') }}};
       return 0;
     }
+  },
+
+  // Whether the file at a path is on its way: neither there nor known not to be.
+  vorlani_web_file_coming__deps: ['$VorlaniFiles'],
+  vorlani_web_file_coming: function(pathPtr) {
+    var found = VorlaniFiles.entry(VorlaniFiles.normal(UTF8ToString(pathPtr)));
+    return found && found.then ? 1 : 0;
   },
 
   __syscall_open__deps: ['$VorlaniFiles'],

@@ -23,6 +23,7 @@ mergeInto(LibraryManager.library, {
     turns: [],
     audio: null,
     playing: null,
+    asked: null,     // a sound asked for before the page could play one: [left, right] samples
     started: false,
 
     // host.h's EventKind, MK_ flags and virtual keys.
@@ -149,6 +150,8 @@ mergeInto(LibraryManager.library, {
 
     // A touch allows sound only once it is lifted, a click from its press:
     // a context made before that would start suspended, and Chromium warns.
+    // A sound the program asked for before then starts now: the tap that
+    // moved a tile is heard as it ends.
     unlockAudio: function() {
       if (navigator.userActivation && !navigator.userActivation.isActive) return;
       if (!VorlaniWeb.audio) {
@@ -161,11 +164,31 @@ mergeInto(LibraryManager.library, {
         }
       }
       if (VorlaniWeb.audio.state === 'suspended') VorlaniWeb.audio.resume();
+      var asked = VorlaniWeb.asked;
+      VorlaniWeb.asked = null;
+      if (asked) VorlaniWeb.startSound(asked);
+    },
+
+    // [left, right] samples at 44100 Hz, as Web Audio takes them.
+    startSound: function(channels) {
+      var audio = VorlaniWeb.audio;
+      var buffer = audio.createBuffer(2, channels[0].length, 44100);
+      buffer.copyToChannel(channels[0], 0);
+      buffer.copyToChannel(channels[1], 1);
+      var node = audio.createBufferSource();
+      node.buffer = buffer;
+      node.connect(audio.destination);
+      node.onended = function() {
+        if (VorlaniWeb.playing === node) VorlaniWeb.playing = null;
+      };
+      node.start();
+      VorlaniWeb.playing = node;
     },
 
     stopSound: function() {
       var node = VorlaniWeb.playing;
       VorlaniWeb.playing = null;
+      VorlaniWeb.asked = null;
       if (!node) return;
       try {
         node.stop();
@@ -360,28 +383,20 @@ mergeInto(LibraryManager.library, {
     return Math.floor(performance.timeOrigin + performance.now()) % 4294967296;
   },
 
-  // Interleaved 16-bit stereo at 44100 Hz; no samples: only stops.
+  // Interleaved 16-bit stereo at 44100 Hz; no samples: only stops. Before
+  // the page may play sound the samples wait for the press that allows it.
   vorlani_web_play__deps: ['$VorlaniWeb'],
   vorlani_web_play: function(samples, count) {
     VorlaniWeb.stopSound();
-    var audio = VorlaniWeb.audio;
     var frames = (count >>> 0) >> 1;
-    if (!audio || !frames) return;
-    var buffer = audio.createBuffer(2, frames, 44100);
-    var from = samples >> 1;
+    if (!frames) return;
+    var from = samples >> 1, channels = [new Float32Array(frames), new Float32Array(frames)];
     for (var channel = 0; channel < 2; ++channel) {
-      var data = new Float32Array(frames);
+      var data = channels[channel];
       for (var i = 0; i < frames; ++i) data[i] = HEAP16[from + 2 * i + channel] / 32768;
-      buffer.copyToChannel(data, channel);
     }
-    var node = audio.createBufferSource();
-    node.buffer = buffer;
-    node.connect(audio.destination);
-    node.onended = function() {
-      if (VorlaniWeb.playing === node) VorlaniWeb.playing = null;
-    };
-    node.start();
-    VorlaniWeb.playing = node;
+    if (VorlaniWeb.audio) VorlaniWeb.startSound(channels);
+    else VorlaniWeb.asked = channels;
   },
 
   vorlani_web_exit__deps: ['$VorlaniWeb'],

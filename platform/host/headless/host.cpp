@@ -112,6 +112,8 @@ void Sleep(uint32_t milliseconds) {
 
 void PlaySound(std::shared_ptr<const Sound>) {}  // no speaker: the sounds asked for are watched
 
+bool WhenFileArrives(const char*, void (*)(const char*)) { return false; }  // the files are on the disk or not
+
 void Exit(unsigned code) { throw headless::ProcessExit{code}; }
 
 }  // namespace host

@@ -489,6 +489,8 @@ void PlaySound(std::shared_ptr<const Sound> sound) {
         SDL_QueueAudio(s.audio, sound->samples.data(), static_cast<Uint32>(sound->samples.size() * sizeof(int16_t)));
 }
 
+bool WhenFileArrives(const char*, void (*)(const char*)) { return false; }  // a file is on the disk or not
+
 void Exit(unsigned code) {
     std::fflush(nullptr);
     SDL_Quit();
