@@ -24,8 +24,10 @@ include(CPack)
 
 # The zip made from this build, unpacked and played in the browser as the
 # site itself is (tests/web/browser_test.py).
-include(${CMAKE_CURRENT_LIST_DIR}/package-test.cmake)
-vorlani_package_test(web_package_zip ZIP web_zip 120)
-add_test(NAME web_zip_plays
-  COMMAND ${VORLANI_WEB_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/browser_test.py --zip ${VORLANI_WEB_ZIP})
-set_tests_properties(web_zip_plays PROPERTIES FIXTURES_REQUIRED web_zip TIMEOUT 180)
+if(VORLANI_BUILD_TESTS)
+  include(${CMAKE_CURRENT_LIST_DIR}/package-test.cmake)
+  vorlani_package_test(web_package_zip ZIP web_zip 120)
+  add_test(NAME web_zip_plays
+    COMMAND ${VORLANI_WEB_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/browser_test.py --zip ${VORLANI_WEB_ZIP})
+  set_tests_properties(web_zip_plays PROPERTIES FIXTURES_REQUIRED web_zip TIMEOUT 180)
+endif()

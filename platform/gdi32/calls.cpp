@@ -38,11 +38,11 @@ HGDIOBJ GetStockObject(int index) {
 BOOL DeleteObject(HGDIOBJ object) {
     ReportCall("DeleteObject", object);
     uint32_t index;
-    Slot* s = Find(object, Kind::Free, &index);
+    Slot* s = FindAny(object, &index);
     if (!s) return FALSE;
     // Stock objects stay; a DC is DeleteDC's (Wine answers 1 and keeps it too).
     if (s->stock || s->kind == Kind::Dc) return TRUE;
-    bool selected = s->kind == Kind::Bitmap ? s->bitmap->selectedIn >= 0 : s->selections > 0;
+    bool selected = s->kind == Kind::Bitmap ? s->bitmap->selected : s->selections > 0;
     if (selected) {
         s->deletePending = true;  // goes when the last DC lets go of it
         return TRUE;
@@ -86,11 +86,10 @@ HBITMAP CreateCompatibleBitmap(HDC handle, int width, int height) {
 }
 
 HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
-    uint32_t dcIndex;
-    Slot* dcSlot = Find(handle, Kind::Dc, &dcIndex);
+    Slot* dcSlot = Find(handle, Kind::Dc);
     if (!dcSlot) return nullptr;
     uint32_t index;
-    Slot* s = Find(object, Kind::Free, &index);
+    Slot* s = FindAny(object, &index);
     if (!s) return nullptr;
     Dc& dc = *dcSlot->dc;
     HandleTable& t = Handles();
@@ -101,8 +100,8 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
             if (index == dc.bitmap) return object;
             Bitmap& bitmap = *s->bitmap;
             if (!s->stock) {
-                if (bitmap.selectedIn >= 0) return nullptr;  // already in another DC
-                bitmap.selectedIn = static_cast<int>(dcIndex);
+                if (bitmap.selected) return nullptr;  // already in another DC
+                bitmap.selected = true;
             }
             uint32_t old = dc.bitmap;
             dc.bitmap = index;
@@ -179,14 +178,9 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
     if (top > bottom) std::swap(top, bottom);
     host::Pixels* p = dc->surface;
     if (!p) return TRUE;
-    if (dc->memory) {
-        Op op;
-        op.kind = Op::Kind::Rectangle;
-        op.flag = dc->brushHollow;
-        op.x = left, op.y = top, op.x1 = right, op.y1 = bottom;
-        op.c0 = dc->penPixel, op.c1 = dc->brushPixel;
-        if (Defer(*dc->bits, op)) return TRUE;
-    }
+    if (dc->memory &&
+        Defer(*dc->bits, Call(RectangleCall{left, top, right, bottom, dc->penPixel, dc->brushPixel, dc->brushHollow})))
+        return TRUE;
     if (PaintRectangle(*p, WholeOf(*p), left, top, right, bottom, dc->penPixel, dc->brushPixel, dc->brushHollow))
         Changed(*dc, std::max(top, 0), std::min(bottom, RowsOf(*p)));
     return TRUE;
@@ -194,19 +188,18 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
 
 namespace {
 
-// A copy onto a window: most frames are the last one again, so only the
-// rows that differ are written, and only those are shown anew. When the
-// window's last copy was the same one from the same bitmap, only the rows
-// that bitmap has changed since can differ.
+// A copy onto a window, the second step of a frame's way to the screen
+// (gdi32.h). Most frames are the last one again, so only the rows that
+// differ from what the window holds are written, and only those are
+// reported. When the window's last copy was the same one from the same
+// bitmap, only the rows that bitmap wrote since can differ.
 void CopyToWindow(Dc& window, const Block& block, const host::Pixels& source, Bitmap* from, const Shown& copy) {
     host::Pixels& to = *window.surface;
     int r0 = 0, r1 = block.rows;
-    const Shown& last = window.shown;
-    if (from && last.from == from && last.x == copy.x && last.y == copy.y && last.width == copy.width &&
-        last.height == copy.height && last.sourceX == copy.sourceX && last.sourceY == copy.sourceY &&
-        from->since == last.version) {
-        r0 = static_cast<int>(std::clamp<int64_t>(from->changedFirst - block.sy, 0, block.rows));
-        r1 = static_cast<int>(std::clamp<int64_t>(from->changedEnd - block.sy, r0, block.rows));
+    int writtenFirst, writtenEnd;
+    if (from && window.shown.SameCopy(copy) && from->WrittenSince(window.shown.stamp, &writtenFirst, &writtenEnd)) {
+        r0 = static_cast<int>(std::clamp<int64_t>(writtenFirst - block.sy, 0, block.rows));
+        r1 = static_cast<int>(std::clamp<int64_t>(writtenEnd - block.sy, r0, block.rows));
     }
     int first = block.rows, end = 0;
     const size_t bytes = block.columns * 4;
@@ -222,10 +215,8 @@ void CopyToWindow(Dc& window, const Block& block, const host::Pixels& source, Bi
     Changed(window, static_cast<int>(block.dy) + first, static_cast<int>(block.dy) + end);
     if (!from) return;
     window.shown = copy;
-    window.shown.from = from;
-    window.shown.version = from->version;
-    from->since = from->version;
-    from->changedFirst = from->changedEnd = 0;
+    window.shown.stamp = from->stamp;
+    from->CountWritesFromNow();
 }
 
 }  // namespace
@@ -238,28 +229,18 @@ BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandl
     host::Pixels* dp = dest->surface;
     host::Pixels* sp = source->surface;
     if (!dp || !sp) return TRUE;
-    if (source->memory) {
-        BringUpToDate(*source->bits);
-        // A copy the last run made in the same place had something to copy.
-        if (dest->memory && RepeatsCopy(dest->bits->recording, x, y, width, height, sourceX, sourceY, source->bits,
-                                        source->bits->version))
-            return TRUE;
-    }
+    Bitmap* from = source->memory ? source->bits : nullptr;  // a window's pixels have no stamp
+    if (from) BringUpToDate(*from);
+    const CopyCall call{x, y, width, height, sourceX, sourceY, from, from ? from->stamp : 0};
+    // A copy the last run made in the same place had something to copy.
+    if (dest->memory && HoldRepeatQuickly(dest->bits->runs, call)) return TRUE;
     const Block block = ClipBlock(WholeOf(*dp), x, y, width, height, *sp, sourceX, sourceY);
     if (block.rows == 0) return TRUE;
     if (!dest->memory && sp != dp) {
-        CopyToWindow(*dest, block, *sp, source->memory ? source->bits : nullptr,
-                     Shown{nullptr, 0, x, y, width, height, sourceX, sourceY});
+        CopyToWindow(*dest, block, *sp, from, Shown{from, 0, x, y, width, height, sourceX, sourceY});
         return TRUE;
     }
-    if (dest->memory) {
-        Op op;
-        op.kind = Op::Kind::Copy;
-        op.x = x, op.y = y, op.x1 = width, op.y1 = height, op.sx = sourceX, op.sy = sourceY;
-        op.object = source->memory ? source->bits : nullptr;
-        op.read = source->memory ? source->bits->version : 0;
-        if (Defer(*dest->bits, op)) return TRUE;
-    }
+    if (dest->memory && Defer(*dest->bits, Call(call))) return TRUE;
     CopyBlock(*dp, *sp, block);
     Changed(*dest, static_cast<int>(block.dy), static_cast<int>(block.dy) + block.rows);
     return TRUE;
@@ -269,16 +250,11 @@ namespace {
 
 // SetPixel past its first test: outside the surface nothing changes and, as
 // under Wine, the request comes back.
-__attribute__((noinline)) COLORREF SetPixelAtOnce(Dc& dc, int x, int y, COLORREF colour, uint32_t pixel) {
+__attribute__((noinline)) COLORREF SetPixelAtOnce(Dc& dc, int x, int y, uint32_t pixel, COLORREF colour) {
     host::Pixels* p = dc.surface;
     if (!p || x < 0 || y < 0 || x >= p->width || y >= RowsOf(*p)) return colour;
-    if (dc.memory) {
-        if (Records(dc.bits->recording, x, y, pixel)) return colour & 0xFFFFFF;
-        Op op;
-        op.kind = Op::Kind::Pixel;
-        op.x = x, op.y = y, op.c0 = pixel;
-        if (Defer(*dc.bits, op)) return colour & 0xFFFFFF;
-    }
+    const PixelCall call{x, y, pixel};
+    if (dc.memory && (HoldPixelQuickly(dc.bits->runs, call) || Defer(*dc.bits, Call(call)))) return colour & 0xFFFFFF;
     p->data[static_cast<size_t>(y) * p->width + x] = pixel;
     Changed(dc, y, y + 1);
     return colour & 0xFFFFFF;
@@ -291,8 +267,8 @@ COLORREF SetPixel(HDC handle, int x, int y, COLORREF colour) {
     if (!dc) return CLR_INVALID;
     const uint32_t pixel = SwapRedBlue(colour & 0xFFFFFF);
     // A pixel the last run set in the same place lies inside the surface.
-    if (dc->memory && Repeats(dc->bits->recording, x, y, pixel)) return colour & 0xFFFFFF;
-    return SetPixelAtOnce(*dc, x, y, colour, pixel);
+    if (dc->memory && HoldRepeatQuickly(dc->bits->runs, PixelCall{x, y, pixel})) return colour & 0xFFFFFF;
+    return SetPixelAtOnce(*dc, x, y, pixel, colour);
 }
 
 COLORREF GetPixel(HDC handle, int x, int y) {
@@ -387,16 +363,11 @@ BOOL TextOutA(HDC handle, int x, int y, LPCSTR string, int count) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(string);
     const bool opaque = dc->bkMode == OPAQUE;
     const uint32_t paper = SwapRedBlue(dc->bkColour), ink = SwapRedBlue(dc->textColour);
-    if (dc->memory) {
-        Op op;
-        op.kind = Op::Kind::Text;
-        op.flag = opaque;
-        op.x = x, op.y = y, op.sy = count;
-        op.c0 = ink, op.c1 = paper;
-        op.object = font;
-        op.read = Handles().slots[dc->font].serial;
-        if (Defer(*dc->bits, op, bytes)) return TRUE;
-    }
+    if (dc->memory && Defer(*dc->bits,
+                            Call(TextCall{x, y, ink, paper, opaque, font, Handles().slots[dc->font].stamp, 0,
+                                          static_cast<uint32_t>(count)}),
+                            bytes))
+        return TRUE;
     if (PaintText(*font, *p, WholeOf(*p), x, y, bytes, count, opaque, paper, ink)) Changed(*dc, 0, RowsOf(*p));
     return TRUE;
 }

@@ -1,4 +1,4 @@
-// Deferred drawing: a bitmap's runs and how a new one is brought up to date
+// Deferred drawing: a bitmap's runs and how a held one is brought up to date
 // against the last (deferral.h).
 #include "gdi32/deferral.h"
 
@@ -13,11 +13,9 @@
 namespace platform::gdi {
 namespace {
 
-constexpr size_t kMaxTextBytes = 64 * 1024;
-
 bool enabled = true;
-// The one bitmap whose current run is not drawn yet, if any.
-Bitmap* pending = nullptr;
+// The one bitmap whose run is held (Held or HeldRepeat), if any.
+Bitmap* held = nullptr;
 
 void Grow(Clip& box, const Clip& by) {
     if (by.Empty()) return;
@@ -31,7 +29,7 @@ void Grow(Clip& box, const Clip& by) {
     box.y1 = std::max(box.y1, by.y1);
 }
 
-bool Meet(const Clip& a, const Clip& b) {
+bool Overlap(const Clip& a, const Clip& b) {
     return std::max(a.x0, b.x0) < std::min(a.x1, b.x1) && std::max(a.y0, b.y0) < std::min(a.y1, b.y1);
 }
 
@@ -44,62 +42,84 @@ Clip Inside(const Clip& whole, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     return c.Empty() ? Clip{} : c;
 }
 
-GdiFont& FontOf(const Op& op) { return *static_cast<GdiFont*>(const_cast<void*>(op.object)); }
-
-// What a call may write on a surface whose whole is `whole`.
-Clip BoxOf(const Op& op, const unsigned char* text, const Clip& whole) {
-    switch (op.kind) {
-        case Op::Kind::Rectangle: return Inside(whole, op.x, op.y, op.x1, op.y1);
-        case Op::Kind::Copy: return Inside(whole, op.x, op.y, int64_t(op.x) + op.x1, int64_t(op.y) + op.y1);
-        case Op::Kind::Pixel: return Inside(whole, op.x, op.y, int64_t(op.x) + 1, int64_t(op.y) + 1);
-        case Op::Kind::Text: {
-            Clip box = TextRunInk(FontOf(op), whole, op.x, op.y, text, op.sy);
-            if (op.flag)
-                Grow(box, Inside(whole, op.x, op.y, op.x + TextRunWidth(FontOf(op), text, op.sy),
-                                 int64_t(op.y) + GdiFontHeight(FontOf(op))));
+// What a call may write on a surface whose whole is `whole`, its text's bytes at `text`.
+Clip BoxOf(const Call& call, const unsigned char* text, const Clip& whole) {
+    switch (call.kind) {
+        case Call::Kind::Rectangle: {
+            const RectangleCall& c = call.rectangle;
+            return Inside(whole, c.left, c.top, c.right, c.bottom);
+        }
+        case Call::Kind::Copy: {
+            const CopyCall& c = call.copy;
+            return Inside(whole, c.x, c.y, int64_t(c.x) + c.width, int64_t(c.y) + c.height);
+        }
+        case Call::Kind::Pixel: {
+            const PixelCall& c = call.pixel;
+            return Inside(whole, c.x, c.y, int64_t(c.x) + 1, int64_t(c.y) + 1);
+        }
+        case Call::Kind::Text: {
+            const TextCall& c = call.text;
+            const unsigned char* bytes = text + c.start;
+            const int count = static_cast<int>(c.count);
+            Clip box = TextRunInk(*c.font, whole, c.x, c.y, bytes, count);
+            if (c.opaque)
+                Grow(box, Inside(whole, c.x, c.y, c.x + TextRunWidth(*c.font, bytes, count),
+                                 int64_t(c.y) + GdiFontHeight(*c.font)));
             return box;
         }
     }
     return Clip{};
 }
 
-// Draws one recorded call on `p`, inside `clip`.
-void Draw(host::Pixels& p, const Clip& clip, const Op& op, const unsigned char* text) {
-    switch (op.kind) {
-        case Op::Kind::Rectangle: PaintRectangle(p, clip, op.x, op.y, op.x1, op.y1, op.c0, op.c1, op.flag); break;
-        case Op::Kind::Copy: {
-            const host::Pixels& from = static_cast<const Bitmap*>(op.object)->pixels;
-            const Block block = ClipBlock(clip, op.x, op.y, op.x1, op.y1, from, op.sx, op.sy);
+// Draws one kept call on `p`, inside `clip`.
+void Draw(host::Pixels& p, const Clip& clip, const Call& call, const unsigned char* text) {
+    switch (call.kind) {
+        case Call::Kind::Rectangle: {
+            const RectangleCall& c = call.rectangle;
+            PaintRectangle(p, clip, c.left, c.top, c.right, c.bottom, c.pen, c.brush, c.hollow);
+            break;
+        }
+        case Call::Kind::Copy: {
+            const CopyCall& c = call.copy;
+            const host::Pixels& from = c.source->pixels;
+            const Block block = ClipBlock(clip, c.x, c.y, c.width, c.height, from, c.sourceX, c.sourceY);
             if (block.rows > 0) CopyBlock(p, from, block);
             break;
         }
-        case Op::Kind::Pixel:
-            if (op.x >= clip.x0 && op.x < clip.x1 && op.y >= clip.y0 && op.y < clip.y1)
-                p.data[static_cast<size_t>(op.y) * p.width + op.x] = op.c0;
+        case Call::Kind::Pixel: {
+            const PixelCall& c = call.pixel;
+            if (c.x >= clip.x0 && c.x < clip.x1 && c.y >= clip.y0 && c.y < clip.y1)
+                p.data[static_cast<size_t>(c.y) * p.width + c.x] = c.pixel;
             break;
-        case Op::Kind::Text: PaintText(FontOf(op), p, clip, op.x, op.y, text + op.text, op.sy, op.flag, op.c1, op.c0);
+        }
+        case Call::Kind::Text: {
+            const TextCall& c = call.text;
+            PaintText(*c.font, p, clip, c.x, c.y, text + c.start, static_cast<int>(c.count), c.opaque, c.paper, c.ink);
+        }
     }
 }
 
-// Makes the pixels of `b` what its current run draws. The calls the two runs
-// share at their start and at their end draw the same pixels in both, so
-// only the box of the calls between can differ; the whole current run is
-// drawn again inside that box, from its cover on.
-void Catch(Bitmap& b) {
-    Recording& r = b.recording;
-    r.deferring = false;
-    r.lastDrawn = false;  // from here on the pixels are the current run's
-    if (pending == &b) pending = nullptr;
-    const std::vector<Op>& was = r.last;
-    const Op* now = r.repeating ? r.last.data() : r.current.data();
-    const unsigned char *wasText = r.lastText.data(), *nowText = r.repeating ? wasText : r.currentText.data();
-    size_t start = 0, wasEnd = was.size(), nowEnd = r.repeating ? r.matched : r.current.size();
-    if (r.repeating) {
+// Held -> Drawn, HeldRepeat -> DrawnRepeat: makes the pixels of `b` what
+// its current run draws. The calls the two runs share at their start and at
+// their end draw the same pixels in both, so only the box of the calls
+// between can differ; the whole current run is drawn again inside that box,
+// from its cover on.
+void DrawHeld(Bitmap& b) {
+    Runs& r = b.runs;
+    const bool repeat = r.state == RunState::HeldRepeat;
+    r.state = repeat ? RunState::DrawnRepeat : RunState::Drawn;
+    if (held == &b) held = nullptr;
+    const std::vector<Call>& was = r.last;
+    const Call* now = repeat ? r.last.data() : r.current.data();
+    const unsigned char *wasText = r.lastText.data(), *nowText = repeat ? wasText : r.currentText.data();
+    const size_t calls = r.Calls();
+    size_t start = 0, wasEnd = was.size(), nowEnd = calls;
+    if (repeat) {
         start = r.matched;
         if (start == wasEnd) return;  // the last run again, to the end
     }
-    while (start < wasEnd && start < nowEnd && SameCall(was[start], wasText, now[start], nowText)) ++start;
-    while (wasEnd > start && nowEnd > start && SameCall(was[wasEnd - 1], wasText, now[nowEnd - 1], nowText)) {
+    while (start < wasEnd && start < nowEnd && Same(was[start], wasText, now[start], nowText)) ++start;
+    while (wasEnd > start && nowEnd > start && Same(was[wasEnd - 1], wasText, now[nowEnd - 1], nowText)) {
         --wasEnd;
         --nowEnd;
     }
@@ -107,113 +127,130 @@ void Catch(Bitmap& b) {
     for (size_t i = start; i < wasEnd; ++i) Grow(box, was[i].box);
     for (size_t i = start; i < nowEnd; ++i) Grow(box, now[i].box);
     if (box.Empty()) return;
-    for (size_t i = 0; i < (r.repeating ? r.matched : r.current.size()); ++i)
-        if (Meet(now[i].box, box)) Draw(b.pixels, box, now[i], nowText);
-    b.Changed(box.y0, box.y1);
+    for (size_t i = 0; i < calls; ++i)
+        if (Overlap(now[i].box, box)) Draw(b.pixels, box, now[i], nowText);
+    b.Wrote(box.y0, box.y1);
 }
 
+// Any state -> AtOnce.
 void GiveUp(Bitmap& b) {
-    if (b.recording.deferring) Catch(b);
-    b.recording.recording = false;
-    b.recording.lastDrawn = false;
+    if (IsHeld(b.runs.state)) DrawHeld(b);
+    b.runs.state = RunState::AtOnce;
 }
 
-bool Reads(const Bitmap& b, const void* object) {
-    // While repeating, the last run's reads hold the current run's.
-    const std::vector<const void*>& reads = b.recording.repeating ? b.recording.lastReads : b.recording.reads;
+bool HeldRunReads(const Bitmap& b, const void* object) {
+    // In a Repeat state, the last run's reads hold the current run's.
+    const std::vector<const void*>& reads = IsRepeat(b.runs.state) ? b.runs.lastReads : b.runs.reads;
     return std::find(reads.begin(), reads.end(), object) != reads.end();
 }
 
-// Adds a call to the current run, `text` pointing at its own bytes.
-void Keep(Recording& r, Op op, const unsigned char* text) {
-    if (op.kind == Op::Kind::Text) {
-        op.text = static_cast<uint32_t>(r.currentText.size());
-        r.currentText.insert(r.currentText.end(), text, text + op.sy);
+const void* ObjectRead(const Call& call) {
+    switch (call.kind) {
+        case Call::Kind::Copy: return call.copy.source;
+        case Call::Kind::Text: return call.text.font;
+        default: return nullptr;
     }
-    if (op.object && std::find(r.reads.begin(), r.reads.end(), op.object) == r.reads.end())
-        r.reads.push_back(op.object);
-    r.current.push_back(op);
 }
 
-bool IsCover(const Op& op, const Clip& whole) {
-    return op.kind == Op::Kind::Rectangle && !op.flag && op.x <= 0 && op.y <= 0 && op.x1 >= whole.x1 &&
-           op.y1 >= whole.y1 && (int64_t(op.x1) - op.x > 1 || int64_t(op.y1) - op.y > 1);
+// Adds a call to the current run, `text` pointing at its bytes.
+void Keep(Runs& r, Call call, const unsigned char* text) {
+    if (call.kind == Call::Kind::Text) {
+        const unsigned char* bytes = text + call.text.start;
+        call.text.start = static_cast<uint32_t>(r.currentText.size());
+        r.currentText.insert(r.currentText.end(), bytes, bytes + call.text.count);
+    }
+    const void* object = ObjectRead(call);
+    if (object && std::find(r.reads.begin(), r.reads.end(), object) == r.reads.end()) r.reads.push_back(object);
+    r.current.push_back(call);
+}
+
+bool IsCover(const Call& call, const Clip& whole) {
+    if (call.kind != Call::Kind::Rectangle) return false;
+    const RectangleCall& c = call.rectangle;
+    return !c.hollow && c.left <= 0 && c.top <= 0 && c.right >= whole.x1 && c.bottom >= whole.y1 &&
+           (int64_t(c.right) - c.left > 1 || int64_t(c.bottom) - c.top > 1);
+}
+
+// A cover ends the current run and starts the next.
+void StartRun(Runs& r) {
+    switch (r.state) {
+        case RunState::AtOnce: r.state = RunState::Drawn; break;
+        case RunState::DrawnRepeat:  // all drawn: it becomes the last, whose text and reads hold all it needs
+            r.last.erase(r.last.begin() + static_cast<std::ptrdiff_t>(r.matched), r.last.end());
+            r.state = RunState::HeldRepeat;
+            break;
+        case RunState::Drawn:  // all drawn: it becomes the last
+            std::swap(r.last, r.current);
+            std::swap(r.lastText, r.currentText);
+            std::swap(r.lastReads, r.reads);
+            r.state = RunState::HeldRepeat;
+            break;
+        case RunState::Held:
+        case RunState::HeldRepeat: r.state = RunState::HeldRepeat; break;  // dropped: the cover draws over it
+    }
+    r.current.clear();
+    r.currentText.clear();
+    r.reads.clear();
+    r.matched = 0;
 }
 
 }  // namespace
 
-bool Defer(Bitmap& target, Op op, const unsigned char* text) {
-    Recording& r = target.recording;
-    if (pending && pending != &target) Catch(*pending);  // it may read what this draws on
+bool Defer(Bitmap& target, const Call& call, const unsigned char* text) {
+    Runs& r = target.runs;
+    if (held && held != &target) DrawHeld(*held);  // it may read what this draws on
     if (!enabled || target.shared) {
-        if (r.recording) GiveUp(target);
+        if (r.state != RunState::AtOnce) GiveUp(target);
         return false;
     }
     const Clip whole = WholeOf(target.pixels);
-    if (IsCover(op, whole)) {
-        if (r.recording && !r.deferring) {  // the run that ends here is drawn: it becomes the last
-            if (r.repeating) {
-                r.last.resize(r.matched);  // its text and reads still hold all it needs
-            } else {
-                std::swap(r.last, r.current);
-                std::swap(r.lastText, r.currentText);
-                std::swap(r.lastReads, r.reads);
-            }
-            r.lastDrawn = true;
-        }
-        r.current.clear();
-        r.currentText.clear();
-        r.reads.clear();
-        r.matched = 0;
-        r.repeating = true;
-        r.recording = true;
-        r.deferring = r.lastDrawn;
-    } else if (!r.recording) {
+    if (IsCover(call, whole)) {
+        StartRun(r);
+    } else if (r.state == RunState::AtOnce) {
         return false;
-    } else if ((op.kind == Op::Kind::Copy && !op.object) ||
-               (op.kind == Op::Kind::Text && r.currentText.size() + op.sy > kMaxTextBytes) ||
-               (r.repeating ? r.matched : r.current.size()) >= kMaxCalls) {
+    } else if ((call.kind == Call::Kind::Copy && !call.copy.source) ||  // a window's pixels have no stamp
+               (call.kind == Call::Kind::Text && r.currentText.size() + call.text.count > kMaxTextBytes) || r.Full()) {
         GiveUp(target);
         return false;
     }
-    if (r.repeating) {
-        if (r.matched < r.last.size() && SameCall(r.last[r.matched], r.lastText.data(), op, text)) {
-            ++r.matched;
-            if (!r.deferring) return false;
-            pending = &target;
+    if (IsRepeat(r.state)) {
+        if (CountRepeat(r, call, text)) {
+            if (r.state != RunState::HeldRepeat) return false;
+            held = &target;
             return true;
         }
         // The first call that differs: from here on the run is kept call by call.
         r.current.clear();
-        for (size_t i = 0; i < r.matched; ++i) Keep(r, r.last[i], r.lastText.data() + r.last[i].text);
-        r.repeating = false;
+        for (size_t i = 0; i < r.matched; ++i) Keep(r, r.last[i], r.lastText.data());
+        r.state = r.state == RunState::HeldRepeat ? RunState::Held : RunState::Drawn;
     }
-    op.box = BoxOf(op, text, whole);
-    Keep(r, op, text);
-    if (!r.deferring) return false;
-    pending = &target;
+    Call kept = call;
+    kept.box = BoxOf(call, text, whole);
+    Keep(r, kept, text);
+    if (r.state != RunState::Held) return false;
+    held = &target;
     return true;
 }
 
 void BringUpToDate(Bitmap& b) {
-    if (b.recording.deferring) Catch(b);
+    if (IsHeld(b.runs.state)) DrawHeld(b);
 }
 
-void Forget(Bitmap& b) {
-    if (pending == &b)
-        pending = nullptr;  // nobody can look at it any more
-    else if (pending && Reads(*pending, &b))
-        Catch(*pending);
+void BeforeFreeing(Bitmap& b) {
+    if (held == &b)
+        held = nullptr;  // nobody can look at it any more
+    else if (held && HeldRunReads(*held, &b))
+        DrawHeld(*held);
 }
 
-void Forget(const GdiFont* font) {
-    if (pending && Reads(*pending, font)) Catch(*pending);
+void BeforeFreeing(const GdiFont* font) {
+    if (held && HeldRunReads(*held, font)) DrawHeld(*held);
 }
 
 }  // namespace platform::gdi
 
 void platform::DeferDrawing(bool on) {
     using namespace platform::gdi;
-    if (pending) Catch(*pending);
+    if (held) DrawHeld(*held);
     enabled = on;
 }

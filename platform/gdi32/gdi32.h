@@ -8,12 +8,33 @@
 
 namespace platform {
 
-// A device context that draws onto a window's client pixels. `changed` runs
-// after every operation that wrote to them, so the window can be shown, with
-// the rows [firstRow, endRow) that may differ from before; a copy that left
-// every pixel as it was gives an empty span.
-using ClientChangedFn = void (*)(void* context, int firstRow, int endRow);
-HDC CreateWindowDC(host::Pixels* client, ClientChangedFn changed, void* context);
+// A frame's way from a bitmap to the screen, each step deciding only what
+// it alone knows:
+//   1. the bitmap knows which of its rows it wrote since a window last
+//      showed it (Bitmap::WrittenSince, objects.h);
+//   2. a copy onto a window DC writes, of those rows, only the ones that
+//      differ from what the window holds, and tells its ClientObserver just
+//      those (CopyToWindow, calls.cpp);
+//   3. the observer, user32's window, hands them to the host
+//      (Window::RowsChanged, user32/window.cpp), which pushes them, clipped
+//      to its window, or every row when its screen may not hold the last
+//      ones (host::RowsToPresent, host/pixels.h).
+
+// Whoever shows a window DC's pixels: user32's window, or a test's. Told
+// after every call that wrote to them, with the rows [firstRow, endRow) that
+// may differ from before; a copy that left every pixel as it was gives an
+// empty span.
+class ClientObserver {
+  public:
+    virtual void RowsChanged(int firstRow, int endRow) = 0;
+
+  protected:
+    ~ClientObserver() = default;
+};
+
+// A device context that draws onto a window's client pixels and tells
+// `observer` (null: nobody) of each change.
+HDC CreateWindowDC(host::Pixels* client, ClientObserver* observer);
 // Forgets a window DC when its window goes away; the handle becomes invalid.
 void DestroyWindowDC(HDC dc);
 

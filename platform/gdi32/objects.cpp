@@ -24,7 +24,7 @@ HandleTable& Handles() {
 
 LastDc lastDc;
 
-uint64_t NextSerial() {
+uint64_t NewStamp() {
     static uint64_t last = 0;
     return ++last;
 }
@@ -47,7 +47,7 @@ uint32_t Allocate(Kind kind, bool stock) {
     s.selections = 0;
     s.colour = 0;
     s.hollow = false;
-    s.serial = NextSerial();
+    s.stamp = NewStamp();
     if (!stock) ++t.live;
     return index;
 }
@@ -56,11 +56,11 @@ void Release(uint32_t index) {
     HandleTable& t = Handles();
     Slot& s = t.slots[index];
     if (s.kind == Kind::Font && s.font) {
-        Forget(s.font);
+        BeforeFreeing(s.font);
         DestroyGdiFont(s.font);
     }
     s.font = nullptr;
-    if (s.bitmap) Forget(*s.bitmap);
+    if (s.bitmap) BeforeFreeing(*s.bitmap);
     s.bitmap.reset();
     if (s.dc && s.dc.get() == lastDc.dc) lastDc = LastDc{};
     s.dc.reset();
@@ -113,7 +113,7 @@ void Hold(uint32_t index) { ++Handles().slots[index].selections; }
 void LetGo(uint32_t index) {
     Slot& s = Handles().slots[index];
     if (s.kind == Kind::Bitmap) {
-        s.bitmap->selectedIn = -1;
+        s.bitmap->selected = false;
         if (s.deletePending) Release(index);
         return;
     }
@@ -159,13 +159,12 @@ void FreeDc(uint32_t index) {
 
 using namespace gdi;
 
-HDC CreateWindowDC(host::Pixels* client, ClientChangedFn changed, void* context) {
+HDC CreateWindowDC(host::Pixels* client, ClientObserver* observer) {
     uint32_t index = NewDc(false);
     if (index == kNoSlot) return nullptr;
     Dc& dc = *Handles().slots[index].dc;
     dc.surface = client;
-    dc.changed = changed;
-    dc.context = context;
+    dc.observer = observer;
     return static_cast<HDC>(HandleOf(index));
 }
 

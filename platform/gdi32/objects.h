@@ -21,52 +21,75 @@ struct GdiFont;
 
 namespace gdi {
 
+// What a slot holds; Free: nothing.
 enum class Kind : uint8_t { Free, Dc, Bitmap, Brush, Pen, Font };
 
 // The largest surface a bitmap may have.
 constexpr uint64_t kMaxSurfaceBytes = 64ull << 20;
 
-// A number never given twice: bitmaps' versions and fonts' serials.
-uint64_t NextSerial();
+// A number never given twice: the stamps of bitmaps' pixels and of fonts.
+uint64_t NewStamp();
 
 struct Bitmap {
     host::Pixels pixels;
     bool monochrome = false;
-    bool shared = false;  // the default bitmap of every new DC
-    int selectedIn = -1;  // slot of the DC it is selected into (unused for the shared default)
-    // Changes whenever the pixels do, to a value no other pixels have had.
-    uint64_t version = NextSerial();
-    // The rows drawn on since the pixels had the version `since`.
-    uint64_t since = 0;
-    int changedFirst = 0, changedEnd = 0;
-    Recording recording;
+    bool shared = false;    // the default bitmap of every new DC
+    bool selected = false;  // selected into a DC (never set for the shared default)
+    // New whenever the pixels change: a value no other pixels have had.
+    uint64_t stamp = NewStamp();
+    Runs runs;
 
-    void Changed(int firstRow, int endRow) {
-        version = NextSerial();
-        if (changedFirst >= changedEnd) {
-            changedFirst = firstRow;
-            changedEnd = endRow;
+    // Rows [firstRow, endRow) of the pixels were written.
+    void Wrote(int firstRow, int endRow) {
+        stamp = NewStamp();
+        if (writtenFirst >= writtenEnd) {
+            writtenFirst = firstRow;
+            writtenEnd = endRow;
         } else {
-            changedFirst = std::min(changedFirst, firstRow);
-            changedEnd = std::max(changedEnd, endRow);
+            writtenFirst = std::min(writtenFirst, firstRow);
+            writtenEnd = std::max(writtenEnd, endRow);
         }
     }
+    // What only the bitmap knows of a frame on its way to the screen: the
+    // rows [*first, *end) that may differ from its pixels when they had the
+    // stamp `then`. False when it doesn't know: any row may.
+    bool WrittenSince(uint64_t then, int* first, int* end) const {
+        if (then != countedFrom) return false;
+        *first = writtenFirst;
+        *end = writtenEnd;
+        return true;
+    }
+    // From here on WrittenSince answers for the pixels as they are now (a
+    // window shows them), and for no stamp before.
+    void CountWritesFromNow() {
+        countedFrom = stamp;
+        writtenFirst = writtenEnd = 0;
+    }
+
+  private:
+    // The rows written since the pixels had the stamp `countedFrom`.
+    uint64_t countedFrom = 0;
+    int writtenFirst = 0, writtenEnd = 0;
 };
 
 // What a window DC's last copy from a bitmap was: while the window's pixels
-// are left alone, the same copy again only has the bitmap's changed rows to
-// look at, or nothing at all.
+// are left alone, the same copy again only has the rows that bitmap wrote
+// since to look at, or nothing at all.
 struct Shown {
     const Bitmap* from = nullptr;
-    uint64_t version = 0;
+    uint64_t stamp = 0;  // the bitmap's pixels as the copy read them
     int x = 0, y = 0, width = 0, height = 0, sourceX = 0, sourceY = 0;
+
+    bool SameCopy(const Shown& other) const {
+        return from == other.from && x == other.x && y == other.y && width == other.width && height == other.height &&
+               sourceX == other.sourceX && sourceY == other.sourceY;
+    }
 };
 
 struct Dc {
     bool memory = true;
-    host::Pixels* surface = nullptr;  // the selected bitmap's pixels, or the window's (null: the screen)
-    ClientChangedFn changed = nullptr;
-    void* context = nullptr;
+    host::Pixels* surface = nullptr;     // the selected bitmap's pixels, or the window's (null: the screen)
+    ClientObserver* observer = nullptr;  // a window's: told of the rows each call changed
     uint32_t bitmap = 0, brush = 0, pen = 0, font = 0;  // slots of the selected objects
     Bitmap* bits = nullptr;                             // the selected bitmap (null for a window)
     Shown shown;                                        // a window's last copy
@@ -91,7 +114,7 @@ struct Slot {
     std::unique_ptr<Bitmap> bitmap;
     std::unique_ptr<Dc> dc;
     GdiFont* font = nullptr;
-    uint64_t serial = 0;  // the object's own, new at every Allocate
+    uint64_t stamp = 0;  // the object's own, new at every Allocate
 };
 
 constexpr uint32_t kNoSlot = 0xFFFFFFFF;
@@ -122,8 +145,8 @@ inline void* HandleOf(uint32_t index) {
     return reinterpret_cast<void*>((static_cast<uintptr_t>(s.generation) << 16) | index);
 }
 
-// The slot of a live object of the given kind (Free: of any kind), or null.
-inline Slot* Find(const void* handle, Kind kind, uint32_t* indexOut = nullptr) {
+// The slot of a live object of any kind, or null.
+inline Slot* FindAny(const void* handle, uint32_t* indexOut = nullptr) {
     uintptr_t value = reinterpret_cast<uintptr_t>(handle);
     uint32_t index = static_cast<uint32_t>(value & 0xFFFF);
     uintptr_t generation = value >> 16;
@@ -131,9 +154,17 @@ inline Slot* Find(const void* handle, Kind kind, uint32_t* indexOut = nullptr) {
     if (index >= t.slots.size()) return nullptr;
     Slot& s = t.slots[index];
     if (s.kind == Kind::Free || s.generation != generation) return nullptr;
-    if (kind != Kind::Free && s.kind != kind) return nullptr;
     if (indexOut) *indexOut = index;
     return &s;
+}
+
+// The slot of a live object of `kind`, or null.
+inline Slot* Find(const void* handle, Kind kind, uint32_t* indexOut = nullptr) {
+    uint32_t index;
+    Slot* s = FindAny(handle, &index);
+    if (!s || s->kind != kind) return nullptr;
+    if (indexOut) *indexOut = index;
+    return s;
 }
 
 inline Dc* FindDc(HDC handle) {
@@ -147,11 +178,11 @@ inline Dc* FindDc(HDC handle) {
 // Rows [firstRow, endRow) of a DC's pixels may have changed.
 inline void Changed(Dc& dc, int firstRow, int endRow) {
     if (dc.memory) {
-        dc.bits->Changed(firstRow, endRow);
+        dc.bits->Wrote(firstRow, endRow);
         return;
     }
     dc.shown = Shown{};
-    if (dc.changed) dc.changed(dc.context, firstRow, endRow);
+    if (dc.observer) dc.observer->RowsChanged(firstRow, endRow);
 }
 
 // Makes the stock objects on first use.

@@ -31,7 +31,9 @@ inline uint32_t SwapRedBlue(uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF0
 // What a host puts on screen of `client` in a window of `windowW` by
 // `windowH`: as much as both and the pixels really held allow, and of that
 // the rows [first, end) the caller asked for, or every row when the window
-// may not show the client yet (`whole`).
+// may not show the client yet (`whole`). This is the last step of a frame's
+// way to the screen, what only the host knows: its window's size, and
+// whether its screen still holds the rows it was not asked for.
 struct PresentRows {
     int width, height, first, end;
 };

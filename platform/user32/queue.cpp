@@ -36,7 +36,7 @@ void QueueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     MSG msg;
     MakeMessage(&msg, window, message, wParam, lParam);
-    if (u.input.size() < kMaxPosted) u.input.push_back(msg);
+    if (u.input.size() < kMaxQueued) u.input.push_back(msg);
 }
 
 uintptr_t WindowOfEvent(const host::Event& e) {
@@ -87,7 +87,7 @@ void Translate(const host::Event& e) {
             if (!w || w->destroying) return;
             MSG msg;
             MakeMessage(&msg, HandleOf(target), WM_SYSCOMMAND, SC_CLOSE, 0);
-            if (u.posted.size() < kMaxPosted) u.posted.push_back(msg);
+            if (u.posted.size() < kMaxQueued) u.posted.push_back(msg);
             return;
         }
     }
@@ -180,7 +180,7 @@ LRESULT SendMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
 BOOL PostMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     User32& u = State();
     if (handle && !Find(handle)) return FALSE;
-    if (u.posted.size() >= kMaxPosted) return FALSE;
+    if (u.posted.size() >= kMaxQueued) return FALSE;
     MSG msg;
     MakeMessage(&msg, handle, message, wParam, lParam);
     u.posted.push_back(msg);

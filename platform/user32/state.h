@@ -1,5 +1,6 @@
-// What user32's files share: the windows, the thread's message queue and the
-// key state, in one state the headless host's Reset drops at once.
+// What user32's files share: the classes, the windows, the thread's message
+// queue and the key state, in one state. The headless host's Reset (a new
+// machine) drops all of it but the classes, which are the program's.
 //
 // Windows are looked up by handle in a table and never reached through the
 // handle's value itself. Handle values are never reused, so a handle of a
@@ -13,10 +14,13 @@
 #include <vector>
 
 #include "common/util.h"
+#include "gdi32/gdi32.h"
 
 namespace platform::user32 {
 
-constexpr size_t kMaxPosted = 10000;  // the real queue's limit
+// Each of the thread's queues, posted messages and input, holds at most this
+// many: the real posted queue's limit, which input shares.
+constexpr size_t kMaxQueued = 10000;
 
 struct WindowClass {
     std::string name;
@@ -24,9 +28,13 @@ struct WindowClass {
     WNDCLASSA record;
 };
 
-struct Window {
+// A window is its DC's observer: its new rows arrive in RowsChanged
+// (window.cpp), the one place they pass on their way to the host. The DC
+// goes before the window does.
+struct Window final : platform::ClientObserver {
+    void RowsChanged(int firstRow, int endRow) override;
+
     WNDPROC proc = nullptr;
-    DWORD style = 0, exStyle = 0;
     RECT outer{};  // screen coordinates
     int clientX = 0, clientY = 0;
     host::Pixels client;

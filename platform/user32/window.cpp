@@ -51,16 +51,6 @@ WindowClass* FindClass(const char* name) {
     return it == u.classes.end() ? nullptr : &it->second;
 }
 
-// The window DC tells us when its pixels changed; the context is the
-// window's handle value, looked up again, never a pointer. Rows that differ
-// are a new frame, which keeps the program from resting.
-void ClientChanged(void* context, int firstRow, int endRow) {
-    Window* w = Find(HandleOf(reinterpret_cast<uintptr_t>(context)));
-    if (!w) return;
-    if (firstRow < endRow) platform::rest::Report(platform::rest::Activity::Frame);
-    host::Present(w->hostWindow, w->client, firstRow, endRow);
-}
-
 // Where a window is, as WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED tell it.
 WINDOWPOS PositionOf(HWND handle, const Window& w, UINT flags) {
     return WINDOWPOS{handle,
@@ -182,6 +172,14 @@ HWND Unmake(HWND handle) {
 
 }  // namespace
 
+// Where a window's new rows arrive, from its DC (gdi32.h): the rows
+// [firstRow, endRow) of the client that may differ from what the host shows.
+// Rows that differ are a new frame, which keeps the program from resting.
+void Window::RowsChanged(int firstRow, int endRow) {
+    if (firstRow < endRow) platform::rest::Report(platform::rest::Activity::Frame);
+    host::Present(hostWindow, client, firstRow, endRow);
+}
+
 // The state is the machine's: a new machine (the headless host's Reset) drops it.
 User32& platform::user32::State() {
     static User32* state = [] {
@@ -224,8 +222,6 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     auto window = std::make_unique<Window>();
     Window& w = *window;
     w.proc = c->record.lpfnWndProc;
-    w.style = style;
-    w.exStyle = exStyle;
     w.outer = RECT{x, y, x + width, y + height};
     w.clientX = x + kFixedFrame;
     w.clientY = y + kFixedFrame + kCaption;
@@ -263,7 +259,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return CannotCreate(windowName, "the display refused it");
     }
     u.byHost[live->hostWindow] = value;
-    live->dc = platform::CreateWindowDC(&live->client, ClientChanged, reinterpret_cast<void*>(value));
+    live->dc = platform::CreateWindowDC(&live->client, live);
 
     RECT calc = live->outer;
     Send(handle, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&calc));
@@ -273,10 +269,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return Unmake(handle);
     }
     if (!Find(handle)) return nullptr;
-    if (style & WS_VISIBLE) {
-        Find(handle)->style &= ~static_cast<DWORD>(WS_VISIBLE);
-        ShowWindow(handle, SW_SHOW);
-    }
+    if (style & WS_VISIBLE) ShowWindow(handle, SW_SHOW);
     return Find(handle) ? handle : nullptr;
 }
 
@@ -292,7 +285,6 @@ BOOL ShowWindow(HWND handle, int command) {
         Send(handle, WM_SHOWWINDOW, FALSE, 0);
         if (!(w = Find(handle))) return TRUE;
         w->shown = false;
-        w->style &= ~static_cast<DWORD>(WS_VISIBLE);
         host::ShowWindow(w->hostWindow, false);
         SendPosChange(handle, 0);
         if (u.active == reinterpret_cast<uintptr_t>(handle)) {
@@ -308,7 +300,6 @@ BOOL ShowWindow(HWND handle, int command) {
     Send(handle, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
     if (!(w = Find(handle))) return FALSE;
     w->shown = true;
-    w->style |= WS_VISIBLE;
     host::ShowWindow(w->hostWindow, true);
 
     uintptr_t previous = u.active;
@@ -364,7 +355,7 @@ BOOL IsWindow(HWND handle) { return Find(handle) ? TRUE : FALSE; }
 
 HDC GetDC(HWND handle) {
     if (!handle) {
-        HDC dc = platform::CreateWindowDC(nullptr, nullptr, nullptr);
+        HDC dc = platform::CreateWindowDC(nullptr, nullptr);
         if (dc) State().screenDCs.push_back(dc);
         return dc;
     }

@@ -763,11 +763,10 @@ struct WindowSink {
     host::Pixels client;
     int changes = 0;
     int firstRow = 0, endRow = 0;  // the span the last change reported
-    static void Changed(void* context, int firstRow, int endRow) {
-        auto* sink = static_cast<WindowSink*>(context);
-        ++sink->changes;
-        sink->firstRow = firstRow;
-        sink->endRow = endRow;
+    void Changed(int first, int end) {
+        ++changes;
+        firstRow = first;
+        endRow = end;
     }
 };
 
@@ -851,7 +850,7 @@ TEST(GdiPlatform, WindowDcDrawsOnTheClientAndReportsEachChange) {
     window.client.width = 6;
     window.client.height = 5;
     window.client.data.assign(30, 0);
-    HDC dc = headless::CreateWindowDC(&window.client, &WindowSink::Changed, &window);
+    HDC dc = headless::CreateWindowDC(&window.client, [&](int first, int end) { window.Changed(first, end); });
     ASSERT_NE(nullptr, dc);
     Canvas source(6, 5);
     source.Fill(kBlue);
@@ -884,6 +883,12 @@ TEST(GdiPlatform, WindowDcDrawsOnTheClientAndReportsEachChange) {
              EXPECT_TRUE(Rectangle(dc, 0, 1, 3, 4));
              EXPECT_EQ(0x000000u, window.client.data[6]);
              EXPECT_EQ(0xFFFFFFu, window.client.data[2 * 6 + 1]);
+         }},
+        {"the BitBlt before again, over the Rectangle", true, 1, 4,
+         [&] {
+             EXPECT_TRUE(BitBlt(dc, 0, 1, 6, 4, source.dc, 0, 0, SRCCOPY));
+             EXPECT_EQ(0x0000FFu, window.client.data[6]);
+             EXPECT_EQ(0x0000FFu, window.client.data[2 * 6 + 1]);
          }},
         {"SetPixel", true, 4, 5,
          [&] {
@@ -927,7 +932,7 @@ TEST(GdiPlatform, WindowDcDrawsOnTheClientAndReportsEachChange) {
 }
 
 TEST(GdiPlatform, ScreenDcHasNoPixelsButDrawingOnItSucceeds) {
-    HDC screen = headless::CreateWindowDC(nullptr, nullptr, nullptr);
+    HDC screen = headless::CreateWindowDC(nullptr);
     ASSERT_NE(nullptr, screen);
     EXPECT_TRUE(Rectangle(screen, 0, 0, 10, 10));
     EXPECT_TRUE(TextOutA(screen, 0, 0, "N", 1));

@@ -46,7 +46,10 @@ struct Step {
 // What a script holds: three surfaces, a spare bitmap, a window, two fonts.
 const int kSizes[3][2] = {{40, 30}, {24, 16}, {20, 20}};
 const int kWindowW = 36, kWindowH = 28;
-const char* const kTexts[] = {"NEW", "MOVES 0", "MOVES 12", "Ag", "W"};
+// The last two the same length, as the counter's digits are from one move
+// to the next.
+const char* const kTexts[] = {"NEW", "MOVES 0", "MOVES 12", "Ag", "W", "8"};
+const int kTextCount = sizeof kTexts / sizeof kTexts[0];
 
 class Machine {
   public:
@@ -55,7 +58,7 @@ class Machine {
         window.width = kWindowW;
         window.height = kWindowH;
         window.data.assign(kWindowW * kWindowH, 0);
-        windowDc = headless::CreateWindowDC(&window, &Machine::Changed, nullptr);
+        windowDc = headless::CreateWindowDC(&window, [](int, int) {});
         for (int i = 0; i < 3; ++i) {
             dc[i] = CreateCompatibleDC(nullptr);
             initial[i] = SelectObject(dc[i], CreateCompatibleBitmap(windowDc, kSizes[i][0], kSizes[i][1]));
@@ -112,7 +115,7 @@ class Machine {
                 SelectObject(to, font[s.e & 1]);
                 SetBkMode(to, s.f ? OPAQUE : TRANSPARENT);
                 SetTextColor(to, Colour(s.c));
-                const char* text = kTexts[Index(s.d, 5)];
+                const char* text = kTexts[Index(s.d, kTextCount)];
                 TextOutA(to, s.a, s.b, text, static_cast<int>(std::strlen(text)));
                 break;
             }
@@ -153,7 +156,6 @@ class Machine {
     static HFONT MakeFont(int i, int size) {
         return CreateFontA(i ? 12 + size : 16, i ? 0 : 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "roman");
     }
-    static void Changed(void*, int, int) {}
 
     host::Pixels window;
     HDC windowDc = nullptr;
@@ -183,7 +185,9 @@ Step Drawing(std::mt19937& rng, int surface) {
         }
         case 5:
         case 6: return Step{Call::Pixel, surface, in(-1, w), in(-1, h), in(0, 5), 0, 0, 0, 0};
-        default: return Step{Call::Text, surface, in(-20, w), in(-10, h), in(0, 5), in(0, 4), in(0, 1), in(0, 3), 0};
+        default:
+            return Step{Call::Text, surface,  in(-20, w), in(-10, h), in(0, 5), in(0, kTextCount - 1),
+                        in(0, 1),   in(0, 3), 0};
     }
 }
 
@@ -289,18 +293,16 @@ TEST(GdiDeferral, ARepeatedFrameReportsNoChangedRow) {
     headless::Reset();
     struct Sink {
         int calls = 0, first = 0, end = 0;
-        static void Changed(void* context, int firstRow, int endRow) {
-            auto* sink = static_cast<Sink*>(context);
-            ++sink->calls;
-            sink->first = firstRow;
-            sink->end = endRow;
-        }
     } sink;
     host::Pixels client;
     client.width = 30;
     client.height = 20;
     client.data.assign(600, 0);
-    HDC window = headless::CreateWindowDC(&client, &Sink::Changed, &sink);
+    HDC window = headless::CreateWindowDC(&client, [&](int firstRow, int endRow) {
+        ++sink.calls;
+        sink.first = firstRow;
+        sink.end = endRow;
+    });
     HDC back = CreateCompatibleDC(window);
     HBITMAP bitmap = CreateCompatibleBitmap(window, 32, 24);
     HGDIOBJ initial = SelectObject(back, bitmap);

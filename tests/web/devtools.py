@@ -140,6 +140,14 @@ class Chromium:
             if "method" in reply:
                 self.pending.append(reply)
 
+    def post(self, method, params=None, session=None):
+        """Sends a command without waiting for its answer, which is dropped when it comes."""
+        msg = {"id": self.next_id, "method": method, "params": params or {}}
+        self.next_id += 1
+        if session:
+            msg["sessionId"] = session
+        self.ws.send(json.dumps(msg))
+
     def events(self, session=None, wait=0.0):
         """The events that came so far (after waiting up to `wait` seconds for more)."""
         deadline = time.monotonic() + wait
@@ -181,6 +189,9 @@ class Page:
 
     def send(self, method, params=None, timeout=30):
         return self.browser.send(method, params, self.session, timeout)
+
+    def post(self, method, params=None):
+        self.browser.post(method, params, self.session)
 
     def _collect(self, events):
         for e in events:

@@ -105,10 +105,10 @@ size_t LiveGdiObjects();
 void DeferDrawing(bool on);
 
 // A device context on pixels of the test's own, as a window's DC: `changed`
-// runs after every call that wrote to them, with the rows [firstRow, endRow)
-// that may differ from before. With no pixels it is like the screen's DC.
-// DestroyWindowDC forgets it, as its window's going would.
-HDC CreateWindowDC(host::Pixels* client, void (*changed)(void* context, int firstRow, int endRow), void* context);
+// (if any) runs after every call that wrote to them, with the rows
+// [firstRow, endRow) that may differ from before. With no pixels it is like
+// the screen's DC. DestroyWindowDC forgets it, as its window's going would.
+HDC CreateWindowDC(host::Pixels* client, std::function<void(int firstRow, int endRow)> changed = nullptr);
 void DestroyWindowDC(HDC dc);
 
 // Until called again with null, keeps in *largest the largest single request

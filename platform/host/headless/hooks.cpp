@@ -6,6 +6,8 @@
 // the modules' own headers for the rest of platform/. Reset tells the
 // platform the machine is new.
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <utility>
 
 #include "common/rest.h"
@@ -38,6 +40,15 @@ namespace {
     platform::rest::Allow(false);
     return true;
 }();
+
+// What a window DC made by a test tells, passed to the test's function.
+struct TestObserver final : platform::ClientObserver {
+    std::function<void(int, int)> changed;
+    void RowsChanged(int firstRow, int endRow) override {
+        if (changed) changed(firstRow, endRow);
+    }
+};
+std::map<HDC, std::unique_ptr<TestObserver>> testObservers;  // until DestroyWindowDC
 
 void Queue(host::EventKind kind, int key) {
     Machine& m = Current();
@@ -166,10 +177,17 @@ size_t LiveGdiObjects() { return platform::LiveGdiObjects(); }
 
 void DeferDrawing(bool on) { platform::DeferDrawing(on); }
 
-HDC CreateWindowDC(host::Pixels* client, void (*changed)(void* context, int firstRow, int endRow), void* context) {
-    return platform::CreateWindowDC(client, changed, context);
+HDC CreateWindowDC(host::Pixels* client, std::function<void(int firstRow, int endRow)> changed) {
+    auto observer = std::make_unique<TestObserver>();
+    observer->changed = std::move(changed);
+    HDC dc = platform::CreateWindowDC(client, observer.get());
+    if (dc) testObservers[dc] = std::move(observer);
+    return dc;
 }
-void DestroyWindowDC(HDC dc) { platform::DestroyWindowDC(dc); }
+void DestroyWindowDC(HDC dc) {
+    platform::DestroyWindowDC(dc);
+    testObservers.erase(dc);
+}
 
 void WatchDecoderAllocations(size_t* largest) { platform::WatchDecoderAllocations(largest); }
 
