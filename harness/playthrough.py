@@ -30,20 +30,41 @@ def log(msg):
     print(msg, flush=True)
 
 
+def report(body, failures=(Failure,)):
+    """Runs body() and says PASS, or FAIL with the first thing that was wrong
+    (one of `failures`). The exit code for the script: 0 or 1."""
+    try:
+        body()
+    except failures as e:
+        print(f"FAIL: {e}", file=sys.stderr, flush=True)
+        return 1
+    log("PASS")
+    return 0
+
+
+def check_linux_cases(doc, script, cases, run):
+    """The main of a script whose checks are for the Linux program alone:
+    run(target, *case) for each of `cases`, reported as report() does."""
+    target = programs.target_from_command_line(doc)
+    if target.wine_prefix:
+        print(f"{script} is for the Linux program", file=sys.stderr)
+        return 2
+    log(f"{target.label}: {target.path}")
+
+    def each():
+        for case in cases:
+            run(target, *case)
+
+    return report(each)
+
+
 def check(target, body, screen=(xsession.SCREEN_W, xsession.SCREEN_H), started=""):
     """Runs body(display, cells) against `target` on a display of its own
-    (`screen` wide and high) and says PASS, or FAIL with the first thing that
-    was wrong. The exit code for the script: 0 or 1."""
+    (`screen` wide and high) and reports it as report() does."""
     cells = Cells(load_bmp(os.path.join(MEDIA, "number.bmp")))
     with xsession.Display(*screen) as disp, target:
         log(f"{target.label}: {target.path} on display {disp.name} ({screen[0]}x{screen[1]}){started}")
-        try:
-            body(disp, cells)
-        except Failure as e:
-            print(f"FAIL: {e}", file=sys.stderr, flush=True)
-            return 1
-    log("PASS")
-    return 0
+        return report(lambda: body(disp, cells))
 
 
 # The tile picture ------------------------------------------------------------

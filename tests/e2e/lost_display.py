@@ -13,8 +13,8 @@ wrong.
 import sys
 import time
 
-from harness import programs, xsession
-from harness.playthrough import EXIT_LIMIT, Failure, cell_centre, log, wait_first_frame
+from harness import xsession
+from harness.playthrough import EXIT_LIMIT, Failure, cell_centre, check_linux_cases, log, wait_first_frame
 from harness.programs import CLIENT_X, CLIENT_Y, Run
 
 CASES = [("idle", False), ("with the left button held on a tile", True)]
@@ -44,19 +44,7 @@ def lost_display(target, label, hold):
 
 
 def main():
-    target = programs.target_from_command_line(__doc__)
-    if target.wine_prefix:
-        print("lost_display.py is for the Linux program", file=sys.stderr)
-        return 2
-    log(f"{target.label}: {target.path}")
-    try:
-        for label, hold in CASES:
-            lost_display(target, label, hold)
-    except Failure as e:
-        print(f"FAIL: {e}", file=sys.stderr, flush=True)
-        return 1
-    log("PASS")
-    return 0
+    return check_linux_cases(__doc__, "lost_display.py", CASES, lost_display)
 
 
 if __name__ == "__main__":

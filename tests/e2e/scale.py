@@ -17,7 +17,7 @@ import sys
 import time
 
 from harness import programs, xsession
-from harness.playthrough import EXIT_LIMIT, FIRST_FRAME_TIMEOUT, Failure, log
+from harness.playthrough import EXIT_LIMIT, FIRST_FRAME_TIMEOUT, Failure, check_linux_cases, log
 from harness.programs import CLIENT_H, CLIENT_W, FRAME_X, FRAME_Y, WINDOW_H, WINDOW_W, Run
 
 
@@ -89,19 +89,7 @@ def run_case(target, screen, own, desktop, scale, line):
 
 
 def main():
-    target = programs.target_from_command_line(__doc__)
-    if target.wine_prefix:
-        print("scale.py is for the Linux program", file=sys.stderr)
-        return 2
-    log(f"{target.label}: {target.path}")
-    try:
-        for case in CASES:
-            run_case(target, *case)
-    except Failure as e:
-        print(f"FAIL: {e}", file=sys.stderr, flush=True)
-        return 1
-    log("PASS")
-    return 0
+    return check_linux_cases(__doc__, "scale.py", CASES, run_case)
 
 
 if __name__ == "__main__":
