@@ -217,6 +217,21 @@ def check_slide(cells, board, mover, before, grab, what, where="the client area"
     return shot, got
 
 
+def wait_window(disp, prog, managed=False):
+    """The program's window and its geometry, once it has one (with
+    `managed`, the window manager's frame around it)."""
+    deadline = time.monotonic() + FIRST_FRAME_TIMEOUT
+    while True:
+        found = disp.find_window(programs.TITLE, managed=managed)
+        if found:
+            return found
+        if not prog.alive():
+            raise Failure(f"the program ended (exit code {prog.returncode}) without a window\n{prog.output()}")
+        if time.monotonic() > deadline:
+            raise Failure(f"no window titled 'Vorlani' within {FIRST_FRAME_TIMEOUT:.0f} s\n{prog.output()}")
+        time.sleep(0.05)
+
+
 def locate_window(disp):
     """The game's X window and the screen position of its client area. Under
     Wine with no window manager the X window is the whole outer window; an X

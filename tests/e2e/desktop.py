@@ -24,7 +24,7 @@ import time
 
 from harness import programs
 from harness.playthrough import (EXIT_LIMIT, FIRST_FRAME_TIMEOUT, TILE, Failure, board_text, cell_centre, check,
-                                 check_deal, log, neighbours)
+                                 check_deal, log, neighbours, wait_window)
 from harness.programs import BLUE, CLIENT_H, CLIENT_W, FRAME_X, FRAME_Y, WINDOW_H, WINDOW_W, Run
 
 SCREEN_W, SCREEN_H = 1280, 800
@@ -52,19 +52,6 @@ def client_origin(scale=1):
     x = ((SCREEN_W // scale) - WINDOW_W) // 2 + FRAME_X
     y = ((SCREEN_H // scale) - WINDOW_H) // 2 + FRAME_Y
     return x * scale, y * scale
-
-
-def wait_window(disp, prog, managed):
-    deadline = time.monotonic() + FIRST_FRAME_TIMEOUT
-    while True:
-        found = disp.find_window(programs.TITLE, managed=managed)
-        if found:
-            return found
-        if not prog.alive():
-            raise Failure(f"the program ended (exit code {prog.returncode}) without a window\n{prog.output()}")
-        if time.monotonic() > deadline:
-            raise Failure(f"no window titled 'Vorlani' within {FIRST_FRAME_TIMEOUT:.0f} s\n{prog.output()}")
-        time.sleep(0.05)
 
 
 def grab(disp, origin, scale=1):

@@ -16,8 +16,8 @@ wrong.
 import sys
 import time
 
-from harness import programs, xsession
-from harness.playthrough import EXIT_LIMIT, FIRST_FRAME_TIMEOUT, Failure, check_linux_cases, log
+from harness import xsession
+from harness.playthrough import EXIT_LIMIT, Failure, check_linux_cases, log, wait_window
 from harness.programs import CLIENT_H, CLIENT_W, FRAME_X, FRAME_Y, WINDOW_H, WINDOW_W, Run
 
 
@@ -46,24 +46,11 @@ CASES = [
 ]
 
 
-def window_of(disp, prog):
-    deadline = time.monotonic() + FIRST_FRAME_TIMEOUT
-    while True:
-        found = disp.find_window(programs.TITLE)
-        if found:
-            return found
-        if not prog.alive():
-            raise Failure(f"the program ended (exit code {prog.returncode}) without a window\n{prog.text()}")
-        if time.monotonic() > deadline:
-            raise Failure(f"no window within {FIRST_FRAME_TIMEOUT:.0f} s\n{prog.text()}")
-        time.sleep(0.05)
-
-
 def run_case(target, screen, own, desktop, scale, line):
     label = f"{screen[0]}x{screen[1]}, VORLANI_SCALE={own!r}, GDK_SCALE={desktop!r}"
     with xsession.Display(*screen) as disp, \
             Run(target, disp, env={"VORLANI_SCALE": own, "GDK_SCALE": desktop}) as prog:
-        win, (x, y, w, h, _) = window_of(disp, prog)
+        win, (x, y, w, h, _) = wait_window(disp, prog)
         time.sleep(0.2)
         disp.request_close(win)
         code = prog.wait(EXIT_LIMIT)
