@@ -119,8 +119,8 @@ void RenderGlyph(GdiFont& font, unsigned char byte, GdiFont::Glyph& g) {
     FT_GlyphSlot slot = face.ft->glyph;
     // The hinted advance in whole pixels, stretched and rounded up.
     const int64_t advance = (slot->advance.x + 32) >> 6;
-    g.advance = static_cast<int>(font.width > 0 ? (advance * font.width + face.averageWidth - 1) / face.averageWidth
-                                                : advance);
+    g.advance =
+        static_cast<int>(font.width > 0 ? (advance * font.width + face.averageWidth - 1) / face.averageWidth : advance);
     if (face.stretched && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Transform(&slot->outline, &face.stretch);
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
     const FT_Bitmap& b = slot->bitmap;

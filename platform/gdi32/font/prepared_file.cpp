@@ -115,7 +115,8 @@ bool ReadPrepared(const std::string& bytes, std::vector<PreparedFace>* faces) {
             const size_t n = static_cast<size_t>(g.columns) * static_cast<size_t>(g.rows);
             if (!r.ok || seen[g.byte] || (g.columns == 0) != (g.rows == 0) || !r.Has(n)) return false;
             seen[g.byte] = true;
-            g.level.assign(bytes.begin() + static_cast<ptrdiff_t>(r.at), bytes.begin() + static_cast<ptrdiff_t>(r.at + n));
+            g.level.assign(bytes.begin() + static_cast<ptrdiff_t>(r.at),
+                           bytes.begin() + static_cast<ptrdiff_t>(r.at + n));
             r.at += n;
             for (unsigned char level : g.level)
                 if (level > 16) return false;
