@@ -44,11 +44,11 @@ TEST(PageGlyphs, HoldEveryFontTheGameAsksForAndNoMore) {
         if (call.name == "CreateFontA") asked.insert(call.text);
     EXPECT_FALSE(asked.empty()) << "the run made no font";
     for (const std::string& request : asked)
-        EXPECT_TRUE(listed.count(request)) << "the game asks for the font \"" << request
-                                           << "\", which the page's glyphs are not prepared for";
+        EXPECT_TRUE(listed.count(request))
+            << "the game asks for the font \"" << request << "\", which the page's glyphs are not prepared for";
     for (const std::string& request : listed)
-        EXPECT_TRUE(asked.count(request)) << "the page's glyphs are prepared for \"" << request
-                                          << "\", which the game never asks for";
+        EXPECT_TRUE(asked.count(request))
+            << "the page's glyphs are prepared for \"" << request << "\", which the game never asks for";
 }
 
 }  // namespace

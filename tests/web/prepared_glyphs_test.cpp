@@ -30,7 +30,6 @@
 
 namespace {
 
-const int kCellW = 300, kCellH = 48;
 const COLORREF kLabel = RGB(0x74, 0xFF, 0xFE);
 
 struct Request {
@@ -78,19 +77,13 @@ struct Drawn {
     }
 };
 
-// `text` in the request's font at (8, 4) of a cell: black on white and
+// `text` in the request's font in a cell of its own: black on white and
 // transparent, or in the game's label colour with the text's box filled in
 // the background colour (white) on black.
 Drawn Draw(const Request& r, const std::string& text, bool opaque) {
     Drawn d;
     d.what = r.line + (opaque ? " | opaque | " : " | ") + text;
     HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, kCellW, kCellH);
-    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    HBRUSH back = CreateSolidBrush(opaque ? RGB(0, 0, 0) : RGB(255, 255, 255));
-    HGDIOBJ oldBrush = SelectObject(dc, back);
-    Rectangle(dc, -1, -1, kCellW + 1, kCellH + 1);
-    SelectObject(dc, oldBrush);
     HFONT font = CreateFontA(r.height, r.width, 0, 0, r.weight, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, r.face.c_str());
     HGDIOBJ oldFont = SelectObject(dc, font);
@@ -101,11 +94,20 @@ Drawn Draw(const Request& r, const std::string& text, bool opaque) {
     d.measured = GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
     d.advance = size.cx;
     d.height = size.cy;
+    // Room for the text and as much again as its height around it, for ink
+    // beyond the advance.
+    const int w = 16 + d.advance + 2 * d.height, h = 8 + 3 * d.height;
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, w, h);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HBRUSH back = CreateSolidBrush(opaque ? RGB(0, 0, 0) : RGB(255, 255, 255));
+    HGDIOBJ oldBrush = SelectObject(dc, back);
+    Rectangle(dc, -1, -1, w + 1, h + 1);
+    SelectObject(dc, oldBrush);
     SetBkMode(dc, opaque ? OPAQUE : TRANSPARENT);
     SetTextColor(dc, opaque ? kLabel : RGB(0, 0, 0));
-    TextOutA(dc, 8, 4, text.data(), static_cast<int>(text.size()));
-    for (int y = 0; y < kCellH; ++y)
-        for (int x = 0; x < kCellW; ++x) d.pixels.push_back(GetPixel(dc, x, y));
+    TextOutA(dc, 8 + d.height, 4 + d.height, text.data(), static_cast<int>(text.size()));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) d.pixels.push_back(GetPixel(dc, x, y));
     SelectObject(dc, oldFont);
     DeleteObject(font);
     DeleteObject(back);
@@ -217,7 +219,8 @@ int Nothing(const std::vector<Request>& requests, const std::string& characters,
         std::string why, bytes;
     };
     std::vector<Case> cases;
-    for (size_t n = 0; n < good.size(); ++n) cases.push_back({"cut to " + std::to_string(n) + " bytes", good.substr(0, n)});
+    for (size_t n = 0; n < good.size(); ++n)
+        cases.push_back({"cut to " + std::to_string(n) + " bytes", good.substr(0, n)});
     cases.push_back({"a byte after the end", good + '\0'});
     std::string magic = good, version = good, level = good;
     magic[0] = 'X';
@@ -274,13 +277,14 @@ int main(int argc, char** argv) {
         ++faults;
         int pixels = 0;
         for (size_t k = 0; k < f.pixels.size() && k < p.pixels.size(); ++k) pixels += f.pixels[k] != p.pixels[k];
-        std::printf("%s: face \"%s\", prepared \"%s\"; measured %d, %d; advance %d, %d; height %d, %d; %d pixels "
-                    "differ\n",
-                    f.what.c_str(), f.face.c_str(), p.face.c_str(), f.measured, p.measured, f.advance, p.advance,
-                    f.height, p.height, pixels);
+        std::printf(
+            "%s: face \"%s\", prepared \"%s\"; measured %d, %d; advance %d, %d; height %d, %d; %d pixels "
+            "differ\n",
+            f.what.c_str(), f.face.c_str(), p.face.c_str(), f.measured, p.measured, f.advance, p.advance, f.height,
+            p.height, pixels);
     }
-    std::printf("%zu requests, %zu characters: %zu texts drawn, %d drawn otherwise than by FreeType\n",
-                requests.size(), characters.size(), drawn.size(), faults);
+    std::printf("%zu requests, %zu characters: %zu texts drawn, %d drawn otherwise than by FreeType\n", requests.size(),
+                characters.size(), drawn.size(), faults);
     const int nothing = Nothing(requests, characters, argv[5]);
     std::printf("what must draw nothing: %d faults\n", nothing);
     return faults + nothing == 0 ? 0 : 1;
