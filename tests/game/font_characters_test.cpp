@@ -34,7 +34,10 @@ TEST(PageFont, HoldsEveryCharacterTheGameDrawsAndNoMore) {
         font_characters::Parse(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
 
     constexpr uint32_t kOneMoveFromSolved = 188244;  // deals 1 2 3 / 4 5 6 / 7 9 8
+    bool won = false, dealtAnew = false;
     RunResult run = RunGame(kOneMoveFromSolved, [&](int frame) {
+        if (frame == 2) won = gameState.solved && gameState.moveCount == -1234567890;
+        if (frame == 4) dealtAnew = !gameState.solved && gameState.moveCount == 0;
         if (frame % 2 == 0) {
             headless::ReleaseButton(VK_LBUTTON);
             return;
@@ -53,16 +56,14 @@ TEST(PageFont, HoldsEveryCharacterTheGameDrawsAndNoMore) {
         headless::PressButton(VK_LBUTTON);
     });
     ASSERT_TRUE(run.exited);
+    EXPECT_TRUE(won) << "the first move wins";
+    EXPECT_TRUE(dealtAnew) << "NEW deals again";
+    EXPECT_GT(gameState.moveCount, 0) << "and the new deal takes moves";
 
     std::set<unsigned char> drawn, missing;
-    std::set<std::string> texts;
     for (const headless::Call& call : headless::Calls())
-        if (call.name == "TextOutA") {
-            texts.insert(call.text);
+        if (call.name == "TextOutA")
             for (unsigned char c : call.text) (listed.count(c) ? drawn : missing).insert(c);
-        }
-    for (const char* text : {"NEW", "MOVES -1234567890", "MOVES 0", "MOVES 1"})
-        EXPECT_EQ(texts.count(text), 1u) << "the run never drew \"" << text << "\"";
     EXPECT_TRUE(missing.empty()) << "drawn, but the page's font doesn't keep them:" << Printed(missing);
     std::set<unsigned char> unused;
     for (unsigned char c : listed)
