@@ -381,7 +381,7 @@ def loading_order(browser, site):
         early = [name for name in ("clic.flac", "won.flac") if times[name][0] < needed]
         if early:
             raise Failure(f"{', '.join(early)} asked for before what the first frame reads was in")
-        log("  the sounds were asked for once the program, the picture and the font were in")
+        log("  the sounds were asked for once the program, the picture and the glyphs were in")
         check_problems(page)
         page.close()
 
