@@ -57,7 +57,8 @@ struct GdiFont {
 // (and its source); false if no face can be had for it.
 bool OpenFace(GdiFont& font);
 // For an open face: one byte's advance, and its bitmap's place, size and
-// levels. A byte the face has nothing for is left with no bitmap.
+// levels. What the source can't give is left as it was: no bitmap, and for a
+// byte the prepared glyphs lack, no advance either.
 void RenderGlyph(GdiFont& font, unsigned char byte, GdiFont::Glyph& glyph);
 
 }  // namespace platform
