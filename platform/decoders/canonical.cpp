@@ -13,8 +13,8 @@
 // WebAssembly is little-endian: the pixels and samples are read as they lie.
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -30,7 +30,9 @@ void Note(size_t bytes) {
     if (watched) *watched = std::max(*watched, bytes);
 }
 
-uint32_t Get32(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
+uint32_t Get32(const uint8_t* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
 
 template <size_t N>
 void Put(std::array<uint8_t, N>& header, size_t at, uint32_t value, int bytes) {

@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
     }
     for (int i = 2; i < argc; ++i) {
         const std::string file = argv[i];
-        const std::string got = file.size() > 4 && file.compare(file.size() - 4, 4, ".bmp") == 0 ? Picture(argv[i])
-                                                                                               : Sound(argv[i]);
+        const std::string got =
+            file.size() > 4 && file.compare(file.size() - 4, 4, ".bmp") == 0 ? Picture(argv[i]) : Sound(argv[i]);
         const std::string out = std::string(argv[1]) + "/" + std::to_string(i - 2);
         std::FILE* f = std::fopen(out.c_str(), "wb");
         if (!f || std::fwrite(got.data(), 1, got.size(), f) != got.size() || std::fclose(f) != 0) {
