@@ -6,11 +6,13 @@
 //   Module.onProgramEnd   called as onProgramEnd(exitCode, framesShown) when the program ends
 //   Module.onLayout       called as onLayout(left, top, width, height), in CSS pixels, where a
 //                         shown window's canvas stands whenever it is placed
+//   Module.onFirstFrame   called once, as soon as the program's first picture is on a canvas
 
 mergeInto(LibraryManager.library, {
   $VorlaniWeb: {
     windows: {},     // id: {canvas, context, image, width, height, shown}
     nextId: 1,
+    presented: false,  // whether a picture has been put on a canvas yet
     events: [],      // [kind, window, x, y, key, buttons] as host.h's Event
     held: 0,         // MK_ flags of the buttons held anywhere on the page
     keys: {},        // virtual keys held
@@ -308,6 +310,10 @@ mergeInto(LibraryManager.library, {
     if (!w.image || w.image.width !== width || w.image.height !== height) w.image = w.context.createImageData(width, height);
     w.image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
     w.context.putImageData(w.image, 0, 0);
+    if (!VorlaniWeb.presented) {
+      VorlaniWeb.presented = true;
+      if (Module['onFirstFrame']) Module['onFirstFrame']();
+    }
   },
 
   vorlani_web_poll__deps: ['$VorlaniWeb'],
