@@ -1,23 +1,27 @@
-// The page's font, cut to the characters the game's text can ask for
-// (web/cut_font.py), draws every byte as the whole font does: each of the 255
-// characters at the game's size and at a few others, its advance and every
-// pixel TextOutA puts down, through the platform's own text path.
+// The page's font, cut to the characters the game's text draws
+// (web/cut_font.py, to the list in web/font-characters.txt), draws each of
+// them as the whole font does, and every other byte as the whole font draws
+// the missing glyph (the box): at the game's size and at a few others, each
+// advance and every pixel TextOutA puts down, through the platform's own
+// text path.
 //
-//   vorlani_font_cut_test FULL CUT       (both paths on this machine)
+//   vorlani_font_cut_test FULL CUT CHARACTERS      (paths on this machine)
 //
-// Built for node: the two files are read through a mount of the machine's
-// file system and put in turn where the browser's font table looks for
-// DejaVu Sans. Prints the advance of every printable character at the
-// game's size; exits 1 on the first difference, naming it.
+// Built for node: the files are read through a mount of the machine's file
+// system, and the fonts put in turn where the browser's font table looks for
+// DejaVu Sans. Prints the advance of every listed character at the game's
+// size; exits 1 if any byte is drawn otherwise, naming each.
 #include <emscripten.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "font_characters.h"
 #include "platform.h"
 
 namespace {
@@ -48,16 +52,20 @@ struct Drawn {
     bool operator==(const Drawn& o) const { return advance == o.advance && height == o.height && pixels == o.pixels; }
 };
 
+std::string ReadHostFile(const std::string& path) {
+    std::ifstream in("/host" + path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 bool Install(const std::string& from) {
-    std::ifstream in("/host" + from, std::ios::binary);
-    if (!in) return false;
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = ReadHostFile(from);
     std::ofstream out(kFacePath, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return !bytes.empty() && out.good();
 }
 
-// Every byte but 0 in every request, drawn black on white at (8, 4) of a cell.
+// Every byte in every request, drawn black on white at (8, 4) of a cell; 0 is
+// the missing glyph in any font.
 std::vector<std::vector<Drawn>> DrawAll() {
     std::vector<std::vector<Drawn>> all;
     HDC dc = CreateCompatibleDC(nullptr);
@@ -71,7 +79,7 @@ std::vector<std::vector<Drawn>> DrawAll() {
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(0, 0, 0));
         std::vector<Drawn> row(256);
-        for (int byte = 1; byte < 256; ++byte) {
+        for (int byte = 0; byte < 256; ++byte) {
             const char c = static_cast<char>(byte);
             Drawn& d = row[byte];
             SIZE size{};
@@ -96,19 +104,11 @@ std::vector<std::vector<Drawn>> DrawAll() {
     return all;
 }
 
-// The bytes Windows-1252 gives a printable character: 0x20 to 0x7E and
-// 0xA0 to 0xFF, and those of 0x80 to 0x9F it assigns.
-bool Printable(int byte) {
-    if (byte >= 0x20 && byte < 0x7F) return true;
-    if (byte >= 0xA0) return true;
-    return byte >= 0x80 && byte != 0x81 && byte != 0x8D && byte != 0x8F && byte != 0x90 && byte != 0x9D;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: vorlani_font_cut_test FULL CUT\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: vorlani_font_cut_test FULL CUT CHARACTERS\n");
         return 2;
     }
     EM_ASM({
@@ -118,6 +118,13 @@ int main(int argc, char** argv) {
     for (const char* dir :
          {"/usr", "/usr/share", "/usr/share/fonts", "/usr/share/fonts/truetype", "/usr/share/fonts/truetype/dejavu"})
         mkdir(dir, 0755);
+    const std::set<unsigned char> characters = font_characters::Parse(ReadHostFile(argv[3]));
+    std::vector<bool> listed(256);
+    for (unsigned char c : characters) listed[c] = true;
+    if (characters.empty()) {
+        std::fprintf(stderr, "no characters listed in %s\n", argv[3]);
+        return 1;
+    }
     std::vector<std::vector<Drawn>> drawn[2];
     for (int i = 0; i < 2; ++i) {
         if (!Install(argv[1 + i])) {
@@ -126,37 +133,35 @@ int main(int argc, char** argv) {
         }
         drawn[i] = DrawAll();
     }
-    int printable = 0;
     std::printf("advances at the game's size (16 by 16, \"roman\"), full font = cut font:\n");
     std::string line;
-    for (int byte = 1; byte < 256; ++byte) {
-        if (!Printable(byte)) continue;
-        ++printable;
+    for (int byte = 0; byte < 256; ++byte) {
+        if (!listed[byte]) continue;
         char cell[24];
         std::snprintf(cell, sizeof cell, " %02X:%d", byte, drawn[0][0][byte].advance);
         if (drawn[1][0][byte].advance != drawn[0][0][byte].advance)
             std::snprintf(cell, sizeof cell, " %02X:%d/%d", byte, drawn[0][0][byte].advance, drawn[1][0][byte].advance);
         line += cell;
-        if (line.size() > 100) {
-            std::printf("%s\n", line.c_str());
-            line.clear();
-        }
     }
-    if (!line.empty()) std::printf("%s\n", line.c_str());
+    std::printf("%s\n", line.c_str());
     int differing = 0;
     for (size_t r = 0; r < drawn[0].size(); ++r)
-        for (int byte = 1; byte < 256; ++byte) {
-            const Drawn &full = drawn[0][r][byte], &cut = drawn[1][r][byte];
+        for (int byte = 0; byte < 256; ++byte) {
+            // A byte the list leaves out comes out as the whole font's missing glyph.
+            const Drawn &full = drawn[0][r][listed[byte] ? byte : 0], &cut = drawn[1][r][byte];
             if (full == cut) continue;
             ++differing;
             int pixels = 0;
             for (size_t p = 0; p < full.pixels.size() && p < cut.pixels.size(); ++p)
                 pixels += full.pixels[p] != cut.pixels[p];
-            std::printf("byte 0x%02X at height %d width %d: advance %d, cut %d; height %d, cut %d; %d pixels differ\n",
-                        byte, kRequests[r].height, kRequests[r].width, full.advance, cut.advance, full.height,
-                        cut.height, pixels);
+            std::printf(
+                "byte 0x%02X (%s) at height %d width %d: advance %d, cut %d; height %d, cut %d; %d pixels differ\n",
+                byte, listed[byte] ? "listed" : "not listed: the missing glyph", kRequests[r].height,
+                kRequests[r].width, full.advance, cut.advance, full.height, cut.height, pixels);
         }
-    std::printf("%d printable characters; 255 bytes at %zu sizes: %d drawn differently by the cut font\n", printable,
-                drawn[0].size(), differing);
+    std::printf(
+        "%zu characters listed, the rest of the 256 bytes the missing glyph; at %zu sizes: %d drawn otherwise "
+        "by the cut font\n",
+        characters.size(), drawn[0].size(), differing);
     return differing == 0 ? 0 : 1;
 }
