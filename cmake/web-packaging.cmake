@@ -28,6 +28,7 @@ if(VORLANI_BUILD_TESTS)
   include(${CMAKE_CURRENT_LIST_DIR}/package-test.cmake)
   vorlani_package_test(web_package_zip ZIP web_zip 120)
   add_test(NAME web_zip_plays
-    COMMAND ${VORLANI_WEB_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/browser_test.py --zip ${VORLANI_WEB_ZIP})
+    COMMAND ${VORLANI_WEB_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/browser_test.py --zip ${VORLANI_WEB_ZIP}
+            --decoded ${VORLANI_WEB_MEDIA})
   set_tests_properties(web_zip_plays PROPERTIES FIXTURES_REQUIRED web_zip TIMEOUT 180)
 endif()

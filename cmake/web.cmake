@@ -22,8 +22,9 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${VORLANI_NODE};--no-experimental-fetch CACHE 
 # The page is downloaded by every player: a Release build is made for size,
 # -Oz, which the link passes on to binaryen's optimiser (wasm-opt) and to its
 # choice of the C library, and as bitcode that the link optimises as one
-# program (-flto) with FreeType, SDL2 and the C and C++ libraries, which
-# scripts/deps web builds the same way: what nothing calls is left out, and
+# program (-flto) with FreeType and the C and C++ libraries (and SDL2, in
+# what the build runs under node), which scripts/deps web builds the same
+# way: what nothing calls is left out, and
 # what is called from one place goes inline there.
 set(CMAKE_C_FLAGS_RELEASE "-Oz -flto -DNDEBUG" CACHE STRING "Release flags of the browser edition" FORCE)
 set(CMAKE_CXX_FLAGS_RELEASE "-Oz -flto -DNDEBUG" CACHE STRING "Release flags of the browser edition" FORCE)

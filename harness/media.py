@@ -399,16 +399,18 @@ class Wav:
     fmt_size: int = 16
     data_size: int | None = None  # None: the true size
     riff_size: int | None = None  # None: the true size
+    apart: bool = False  # each channel after the first at half the one before, so that they differ
 
     def file(self):
         width = (self.bits + 7) // 8
         block_align = self.channels * width & 0xFFFF
 
         def frame(v):
+            values = [v >> c if self.apart else v for c in range(self.channels)]
             if width == 1:
-                return bytes(((v >> 8) + 128,)) * self.channels
+                return bytes((x >> 8) + 128 for x in values)
             # the top two bytes hold the 16-bit sample, any lower ones are zero
-            return (bytes(max(width - 2, 0)) + struct.pack("<h", v) if width else b"") * self.channels
+            return b"".join(bytes(max(width - 2, 0)) + struct.pack("<h", x) if width else b"" for x in values)
 
         low, high = frame(-6000), frame(6000)
         data = b"".join(high if i // 20 % 2 else low for i in range(self.frames))
@@ -438,6 +440,7 @@ def sound_cases(media=MEDIA):
     made("8 bits, stereo, 8000 Hz", Wav(1, 2, 8000, 8, 800), ACCEPTED)
     made("16 bits, mono, 22050 Hz", Wav(), ACCEPTED)
     made("16 bits, stereo, 48000 Hz", Wav(1, 2, 48000, 16, 4800), ACCEPTED)
+    made("16 bits, stereo, 44100 Hz, the channels apart", Wav(1, 2, 44100, 16, 4410, apart=True), ACCEPTED)
     made("24 bits, mono, 44100 Hz", Wav(1, 1, 44100, 24, 4410), EITHER)
     made("32-bit float, mono, 44100 Hz", Wav(3, 1, 44100, 32, 4410), EITHER)
     made("32-bit float, stereo, 48000 Hz", Wav(3, 2, 48000, 32, 4800), EITHER)

@@ -1,6 +1,10 @@
-// The picture and sound decoders, the same on every host: SDL2's BMP reader
-// and its wave reader and converter (decoders/decoders.cpp). Called by LoadImageA
-// (user32/image.cpp) and PlaySoundA (winmm/sound.cpp).
+// The picture and sound decoders, called by LoadImageA (user32/image.cpp)
+// and PlaySoundA (winmm/sound.cpp). On the desktop's host and the tests':
+// SDL2's BMP reader and its wave reader and converter (decoders/decoders.cpp).
+// On the page's: a reader of the one plain form the site's build writes of
+// what those give (decoders/canonical.cpp, web/decode_media.cpp), which
+// refuses any other file, so that the page links no SDL and decodes as the
+// desktop does.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +29,8 @@ std::shared_ptr<const host::Sound> DecodeSound(const std::vector<uint8_t>& file,
 
 // Until called again with null, keeps in *largest the largest single request
 // the decoders make of their allocator (0 at the start); for the headless
-// host's tests.
+// host's tests. (The page's reader counts the pixels and samples it
+// allocates.)
 void WatchDecoderAllocations(size_t* largest);
 
 }  // namespace platform

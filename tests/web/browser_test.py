@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Plays the browser edition in headless Chromium and checks what it shows.
 
-    browser_test.py [--site build/web | --zip Vorlani-<version>-web.zip]
+    browser_test.py [--site build/web | --zip Vorlani-<version>-web.zip] [--decoded build/web-cmake/web/media]
 
 The site (or the zip's, unpacked) is served on a free port of 127.0.0.1. The board is read off
 screenshots of the canvas by matching each 64x64 cell against the tile
@@ -386,12 +386,14 @@ def loading_order(browser, site):
         page.close()
 
 
-def late_and_missing_sounds(browser, site, cells):
+def late_and_missing_sounds(browser, site, cells, decoded):
     """A move made while its sound is still on its way is heard once it comes,
-    and the program reads the very bytes of media/*.wav; a sound the server
-    hasn't got stays silent, as a missing file on the desktop."""
+    and the program reads the very bytes of the media the build decoded for
+    the page (`decoded`): the picture, and each wave rebuilt from FLAC; a
+    sound the server hasn't got stays silent, as a missing file on the
+    desktop."""
     gate = threading.Event()
-    waves = {f"/media/{name}": os.path.join(MEDIA, name) for name in ("clic.wav", "won.wav")}
+    waves = {f"/media/{name}": os.path.join(decoded, name) for name in ("clic.wav", "won.wav")}
     with serve.Server(site, handler=held_back(".flac", gate)) as server:
         page, game = open_game(browser, server.url)
         first = game.wait_stable()
@@ -410,11 +412,13 @@ def late_and_missing_sounds(browser, site, cells):
         check_sound(game.watch("sounds"), waves["/media/clic.wav"])
         log("  the click played once its file came")
         page.wait_for(SOUNDS_IN, 10, "every sound's file")
-        for (path, wav), got in zip(waves.items(), program_files_hashes(page, waves)):
-            with open(wav, "rb") as f:
+        files = dict(waves, **{"/media/number.bmp": os.path.join(decoded, "number.bmp")})
+        for (path, want), got in zip(files.items(), program_files_hashes(page, files)):
+            with open(want, "rb") as f:
                 if got != hashlib.sha256(f.read()).hexdigest():
-                    raise Failure(f"the program's {path}, rebuilt from FLAC, is not media/{os.path.basename(wav)}")
-        log("  the program's media/clic.wav and media/won.wav are the game's files, byte for byte")
+                    raise Failure(f"the program's {path} is not the build's {want}")
+        log("  the program's media/number.bmp, and media/clic.wav and media/won.wav rebuilt from FLAC, are the "
+            "media as the build decoded them, byte for byte")
         check_problems(page)
         page.close()
 
@@ -486,6 +490,8 @@ def main():
     where = ap.add_mutually_exclusive_group()
     where.add_argument("--site", default=os.path.join(ROOT, "build", "web"))
     where.add_argument("--zip", help="the site's zip for players, played as it unpacks")
+    ap.add_argument("--decoded", default=os.path.join(ROOT, "build", "web-cmake", "web", "media"),
+                    help="the game's media as the build decoded them for the page (web/decode_media.cpp)")
     args = ap.parse_args()
     unpacked = None
     try:
@@ -506,7 +512,7 @@ def main():
             log("the order of the page's loading")
             loading_order(browser, site)
             log("the sounds late, and one missing")
-            late_and_missing_sounds(browser, site, cells)
+            late_and_missing_sounds(browser, site, cells, args.decoded)
             log("the page after rests")
             rests(browser, server.url, cells)
             log("the page without its tile picture")

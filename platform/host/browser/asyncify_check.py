@@ -6,8 +6,8 @@ ASYNCIFY pass finds no function for a name the link settings give it.
 
 emcc only warns of such a name; here it means the function ASYNCIFY_ADD
 names (user32's call of a window procedure) is no longer one of the
-program's, so a wait inside a window procedure would not return through it,
-or that ASYNCIFY_REMOVE's SDL is not in it (link-settings.cmake says why). The outputs are removed, so that the next
+program's, so a wait inside a window procedure would not return through it
+(link-settings.cmake says why). The outputs are removed, so that the next
 build links again.
 """
 

@@ -1,8 +1,11 @@
 # The browser's side of platform/: FreeType (for the font module) and SDL2
-# (for the decoders, decoders/decoders.cpp; none of its drivers) built with emcc by
-# scripts/deps web (their install prefixes in VORLANI_WEB_DEPS), and what
-# the page's host needs at link time. Included by platform/CMakeLists.txt in
-# the web build.
+# built with emcc by scripts/deps web (their install prefixes in
+# VORLANI_WEB_DEPS), and what the page's host needs at link time. Included by
+# platform/CMakeLists.txt in the web build. SDL2 is only for the desktop's
+# decoders (decoders/decoders.cpp, none of its drivers) in what the build runs
+# under node: the tool that decodes the site's media (web/decode_media.cpp)
+# and the tests. The page's program links none of it: its decoders read what
+# that tool wrote (decoders/canonical.cpp).
 include(${CMAKE_SOURCE_DIR}/cmake/web-python.cmake)
 
 set(VORLANI_WEB_DEPS "" CACHE STRING "Install prefixes of FreeType and SDL2 built with emcc (scripts/deps web)")
@@ -36,29 +39,26 @@ target_link_options(vorlani_web_address_space INTERFACE -sGLOBAL_BASE=65536)
 # desktop while the host's waits hand the browser its turn.
 #
 # ASYNCIFY rewrites only the functions that can be on the stack when the
-# program waits, so that everything else (FreeType, SDL's readers, the C
-# library, most of the game) compiles as it would without it. Binaryen finds
+# program waits, so that everything else (FreeType, the C library, most of
+# the game) compiles as it would without it. Binaryen finds
 # them itself, from the calls it sees: every function that can reach one of
 # the host's waits (vorlani_web_wait: Sleep, and GetMessageA's wait for
 # input; vorlani_web_yield: the turn PollEvent gives the browser) through
 # direct calls, whatever it is called and however the optimiser put it
 # inline. What it can't follow is a call through a pointer, and counting
-# every one of those as a possible wait would rewrite most of FreeType and
-# SDL (the wasm 22 KB heavier compressed), so it ignores them
+# every one of those as a possible wait would rewrite most of FreeType, so it
+# ignores them
 # (ASYNCIFY_IGNORE_INDIRECT) but for the one that can reach a wait: user32's
 # call of a window procedure (Send, in user32/state.h), which the game's
 # procedure polls the buttons under while it paints (GetAsyncKeyState takes
 # the host's events, and with them a turn). Send is named for its call
 # through the pointer (ASYNCIFY_ADD), and calls vorlani_web_procedure, a wait
-# that never waits, so that whatever calls Send is found as well. SDL's own
-# wait, a sleep in its spin lock that one thread never contends, is left as
-# it is (ASYNCIFY_REMOVE): SDL never calls the program back.
+# that never waits, so that whatever calls Send is found as well.
 #
 # A name binaryen finds no function for is only a warning to emcc; here it
 # fails the link (asyncify_check.py), since it means Send is gone (put inline
 # or renamed) and a wait inside a window procedure would break the page.
 file(WRITE ${CMAKE_BINARY_DIR}/asyncify-add.txt "platform::user32::Send(*)\n")
-file(WRITE ${CMAKE_BINARY_DIR}/asyncify-remove.txt "SDL_*\n")
 vorlani_python_with(VORLANI_LINK_CHECK_PYTHON subprocess python3)
 # vorlani_web_program(TARGET): the link of a program on the page's host goes through that check.
 function(vorlani_web_program target)
@@ -75,7 +75,6 @@ target_link_options(vorlani_web_page INTERFACE
   "-sASYNCIFY_IMPORTS=['vorlani_web_wait','vorlani_web_yield','vorlani_web_procedure']"
   -sASYNCIFY_IGNORE_INDIRECT
   "-sASYNCIFY_ADD=@${CMAKE_BINARY_DIR}/asyncify-add.txt"
-  "-sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/asyncify-remove.txt"
   -sASYNCIFY_STACK_SIZE=65536
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1

@@ -80,6 +80,9 @@ uint64_t SleptMilliseconds();
 
 const std::vector<SoundCall>& Sounds();
 void ClearSounds();
+// The samples of what the host was last asked to play, interleaved 16-bit
+// stereo at 44100 Hz; none when that was silence, or nothing since Reset.
+std::vector<int16_t> LastSoundPlayed();
 
 // Host windows, in order of creation.
 std::vector<WindowInfo> Windows();

@@ -137,6 +137,10 @@ uint64_t SleptMilliseconds() { return Current().slept; }
 
 const std::vector<SoundCall>& Sounds() { return Current().sounds; }
 void ClearSounds() { Current().sounds.clear(); }
+std::vector<int16_t> LastSoundPlayed() {
+    const std::shared_ptr<const host::Sound>& sound = Current().playing;
+    return sound ? sound->samples : std::vector<int16_t>{};
+}
 
 std::vector<WindowInfo> Windows() {
     std::vector<WindowInfo> list;

@@ -128,7 +128,8 @@ void Sleep(uint32_t milliseconds) {
     m.clock += milliseconds;
 }
 
-void PlaySound(std::shared_ptr<const Sound>) {}  // no speaker: the sounds asked for are watched
+// No speaker: the sounds asked for are watched, and the last one kept.
+void PlaySound(std::shared_ptr<const Sound> sound) { Current().playing = std::move(sound); }
 
 bool WhenFileArrives(const char*, void (*)(const char*)) { return false; }  // the files are on the disk or not
 

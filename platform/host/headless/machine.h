@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ struct Machine {
     int sleeps = 0;
     uint64_t slept = 0;
     std::vector<headless::SoundCall> sounds;
+    std::shared_ptr<const host::Sound> playing;  // what the host was last asked to play
     std::function<void()> onPresent, onWait;
     std::function<void(UINT, WPARAM, LPARAM)> onMessage;
     std::multimap<uint32_t, std::function<void()>> timeline;  // input by the clock time it comes at, in order
