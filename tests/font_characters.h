@@ -1,7 +1,8 @@
-// The characters the page's font keeps, from their list
-// (web/font-characters.txt), read as web/cut_font.py reads it: lines that
-// begin with # are comments, every other line gives its characters, bytes as
-// the game hands them to TextOutA.
+// The characters the page's glyphs are prepared for, from their list
+// (web/font-characters.txt), read as the glyph tool reads it
+// (platform/tools/prepare_glyphs.cpp): lines that begin with # are comments,
+// every other line gives its characters, bytes as the game hands them to
+// TextOutA.
 #pragma once
 
 #include <set>

@@ -9,7 +9,9 @@
 namespace platform::watch {
 
 // DeleteDC, DeleteObject and DestroyWindow with their handle, TextOutA with
-// its DC and counted text, each reported as it is called.
+// its DC and counted text, CreateFontA with its font and the request (height,
+// width, weight and face name, with a space between), each reported as it is
+// called.
 using CallFn = void (*)(const char* call, const void* handle, const char* text, int count);
 void WatchCalls(CallFn watcher);
 void ReportCall(const char* call, const void* handle, const char* text = nullptr, int count = 0);

@@ -2,10 +2,11 @@
 // SelectObject, DeleteObject ...), drawing (Rectangle, BitBlt, SetPixel) and
 // text (CreateFontA, TextOutA ...). The objects and their handles are
 // objects.cpp's, the pixel routines pixels.h's; glyphs come from
-// font/glyphs.cpp, which draws on the pixels it is given and knows nothing of
+// font/text.cpp, which draws on the pixels it is given and knows nothing of
 // handles.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "common/watch.h"
 #include "gdi32/deferral.h"
@@ -289,7 +290,12 @@ HFONT CreateFontA(int height, int width, int /*escapement*/, int /*orientation*/
     uint32_t index = Allocate(Kind::Font, false);
     if (index == kNoSlot) return nullptr;
     Handles().slots[index].font = CreateGdiFont(height, width, weight, faceName);
-    return static_cast<HFONT>(HandleOf(index));
+    const HFONT font = static_cast<HFONT>(HandleOf(index));
+    // The request as the page's list of them writes it (web/font-requests.txt).
+    const std::string request = std::to_string(height) + ' ' + std::to_string(width) + ' ' + std::to_string(weight) +
+                                ' ' + (faceName ? std::string(faceName, strnlen(faceName, 31)) : std::string());
+    ReportCall("CreateFontA", font, request.data(), static_cast<int>(request.size()));
+    return font;
 }
 
 int SetBkMode(HDC handle, int mode) {

@@ -48,10 +48,12 @@ size_t LiveGdiObjects();
 // by default); off, every call draws at once. For tests that compare the two.
 void DeferDrawing(bool on);
 
-// Starts reading the font configuration on a thread of its own, and asks it
-// once for the default face, so that the first frame's look-ups find it all
-// ready (the program's entry has it run while the host opens the display,
-// which takes as long). Without it the first look-up reads it.
+// Reads ahead what the text needs, so that the first frame's fonts find it
+// all ready (the program's entry has it run while the host opens the
+// display, which takes as long): on the desktop it starts reading the font
+// configuration on a thread of its own and asks it once for the default
+// face; on the page it reads the prepared glyphs. Without it the first font
+// used reads it.
 void PrepareFontFiles();
 
 }  // namespace platform

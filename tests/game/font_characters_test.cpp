@@ -1,7 +1,6 @@
-// The page's font keeps only the characters its list gives
-// (web/font-characters.txt); any other would be drawn as the missing-glyph
-// box. A whole run that makes every text the game draws: moves, a count with
-// a minus sign and every digit, a win, NEW, and the count dealt anew.
+// The page's glyphs are prepared only for the characters their list gives
+// (web/font-characters.txt); any other would draw nothing there. A whole run that makes every text the game draws:
+// moves, a count with a minus sign and every digit, a win, NEW, and the count dealt anew.
 #include "game_fixture.h"
 
 #include <cstdio>
@@ -64,11 +63,11 @@ TEST(PageFont, HoldsEveryCharacterTheGameDrawsAndNoMore) {
     for (const headless::Call& call : headless::Calls())
         if (call.name == "TextOutA")
             for (unsigned char c : call.text) (listed.count(c) ? drawn : missing).insert(c);
-    EXPECT_TRUE(missing.empty()) << "drawn, but the page's font doesn't keep them:" << Printed(missing);
+    EXPECT_TRUE(missing.empty()) << "drawn, but the page's glyphs are not prepared for them:" << Printed(missing);
     std::set<unsigned char> unused;
     for (unsigned char c : listed)
         if (!drawn.count(c)) unused.insert(c);
-    EXPECT_TRUE(unused.empty()) << "kept by the page's font, but never drawn:" << Printed(unused);
+    EXPECT_TRUE(unused.empty()) << "prepared for the page, but never drawn:" << Printed(unused);
 }
 
 }  // namespace

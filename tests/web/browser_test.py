@@ -377,11 +377,11 @@ def loading_order(browser, site):
         page.wait_for(SOUNDS_IN, 10, "the sounds")
         times = page.evaluate("""Object.fromEntries(performance.getEntriesByType('resource').map(e =>
             [new URL(e.name).pathname.split('/').pop(), [e.startTime, e.responseEnd]]))""")
-        needed = max(times[name][1] for name in ("vorlani.wasm", "number.bmp", "DejaVuSans.ttf"))
+        needed = max(times[name][1] for name in ("vorlani.wasm", "number.bmp", "glyphs.bin"))
         early = [name for name in ("clic.flac", "won.flac") if times[name][0] < needed]
         if early:
             raise Failure(f"{', '.join(early)} asked for before what the first frame reads was in")
-        log("  the sounds were asked for once the program, the picture and the font were in")
+        log("  the sounds were asked for once the program, the picture and the glyphs were in")
         check_problems(page)
         page.close()
 

@@ -1,8 +1,10 @@
-// Where a face is installed, in the browser: there is no fontconfig there,
-// so the faces the program can have are a fixed table of DejaVu files at the
-// paths Debian's fonts-dejavu-core gives them. The page puts the ones it
-// ships at those paths of its file system; a face it doesn't ship gives way
-// to one that is there, as fontconfig gives way to what is installed.
+// Where a face is installed, for the FreeType source built with emcc (the
+// tests under node, and the build's glyph tool, which renders the page's
+// glyphs): there is no fontconfig there, so the faces are a fixed table of
+// DejaVu files at the paths Debian's fonts-dejavu-core gives them, read where
+// they are through node's file system. A face that isn't there gives way to
+// one that is, as fontconfig gives way to what is installed. The page itself
+// has no fonts: it draws the prepared glyphs (font/prepared.cpp).
 #include <sys/stat.h>
 
 #include "gdi32/font/font.h"

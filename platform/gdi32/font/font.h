@@ -1,6 +1,7 @@
-// gdi32's text: fonts found by FindFontFile and drawn with FreeType. gdi32
-// owns the handles and device contexts; this module knows only fonts and the
-// pixels it is given. Text is Windows-1252 bytes.
+// gdi32's text: fonts, their glyphs from a glyph source (face.h) and the
+// runs of text they draw. gdi32 owns the handles and device contexts; this
+// module knows only fonts and the pixels it is given. Text is Windows-1252
+// bytes.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +34,9 @@ bool DrawTextRun(GdiFont& font, host::Pixels& surface, const Clip& clip, int x, 
 // write for the same run (empty if none).
 Clip TextRunInk(GdiFont& font, const Clip& clip, int x, int y, const unsigned char* text, int count);
 
-// The installed file that draws a family at a weight (FW_*): fontconfig's
-// answer on the desktop (font/fontconfig.cpp), a fixed table in the browser
-// (font/browser.cpp). `exact`: one of the font's family names is the one
+// The installed file that draws a family at a weight (FW_*), for the FreeType
+// source: fontconfig's answer on the desktop (font/fontconfig.cpp), a fixed
+// table in the browser (font/browser.cpp). `exact`: one of the font's family names is the one
 // asked for; otherwise it is the closest stand-in there is. False if no font
 // can be had.
 struct FontFile {
@@ -47,6 +48,7 @@ struct FontFile {
 bool FindFontFile(const std::string& family, int weight, FontFile* out);
 // The family that stands in for a name no installed font has.
 constexpr char kDefaultFace[] = "sans-serif";
-// PrepareFontFiles (gdi32.h) is the lookup's as well.
+// PrepareFontFiles (gdi32.h) is the lookup's as well, or on the page the
+// prepared glyphs' (font/prepared.cpp), which read their file then.
 
 }  // namespace platform

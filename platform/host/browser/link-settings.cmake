@@ -1,11 +1,15 @@
-# The browser's side of platform/: FreeType (for the font module) and SDL2
-# built with emcc by scripts/deps web (their install prefixes in
-# VORLANI_WEB_DEPS), and what the page's host needs at link time. Included by
+# The browser's side of platform/: FreeType and SDL2 built with emcc by
+# scripts/deps web (their install prefixes in VORLANI_WEB_DEPS), and what the
+# page's host needs at link time. Included by
 # platform/CMakeLists.txt in the web build. SDL2 is only for the desktop's
 # decoders (decoders/decoders.cpp, none of its drivers) in what the build runs
 # under node: the tool that decodes the site's media (web/decode_media.cpp)
-# and the tests. The page's program links none of it: its decoders read what
-# that tool wrote (decoders/canonical.cpp).
+# and the tests. FreeType is only for its glyph source
+# (gdi32/font/freetype.cpp) in the same: the tool that prepares the page's
+# glyphs (tools/prepare_glyphs.cpp) and the tests. The page's program links
+# neither: its decoders read what the media tool wrote
+# (decoders/canonical.cpp), its text the glyphs the glyph tool wrote
+# (gdi32/font/prepared.cpp).
 include(${CMAKE_SOURCE_DIR}/cmake/web-python.cmake)
 
 set(VORLANI_WEB_DEPS "" CACHE STRING "Install prefixes of FreeType and SDL2 built with emcc (scripts/deps web)")
@@ -39,8 +43,8 @@ target_link_options(vorlani_web_address_space INTERFACE -sGLOBAL_BASE=65536)
 # desktop while the host's waits hand the browser its turn.
 #
 # ASYNCIFY rewrites only the functions that can be on the stack when the
-# program waits, so that everything else (FreeType, the C library, most of
-# the game) compiles as it would without it. Binaryen finds
+# program waits, so that everything else (the C library, most of the game)
+# compiles as it would without it. Binaryen finds
 # them itself, from the calls it sees: every function that can reach one of
 # the host's waits (vorlani_web_wait: Sleep, and GetMessageA's wait for
 # input; vorlani_web_yield: the turn PollEvent gives the browser) through

@@ -122,8 +122,10 @@ void WatchDecoderAllocations(size_t* largest);
 void FailWindowCreation(bool on);
 
 // A record of calls in the order the program made them, kept while recording
-// is on: DeleteDC, DeleteObject and DestroyWindow with their handle, and
-// TextOutA with its DC and its counted text.
+// is on: DeleteDC, DeleteObject and DestroyWindow with their handle,
+// TextOutA with its DC and its counted text, and CreateFontA with its font
+// and the request as text: height, width, weight and face name, with a space
+// between ("16 16 0 roman").
 struct Call {
     std::string name;
     const void* handle;

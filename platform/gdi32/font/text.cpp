@@ -1,144 +1,26 @@
-// gdi32's text: glyphs from FreeType, antialiased and blended into the
-// surface the way Wine's gdi32 does. Which file holds a face is FindFontFile's
-// to say (fontconfig on the desktop, a fixed table in the browser).
-//
-// A face name is matched against the installed fonts' family names, ignoring
-// case; any other name, "roman" included, gets the default face, fontconfig's
-// "sans-serif".
-//
-// Sizes are whole pixels per em. A height h > 0 takes the largest em whose
-// cell (winAscent + winDescent of the OS/2 table), scaled and rounded, is at
-// most h pixels; h < 0 asks for an em of -h pixels. Ascent and descent are the
-// OS/2 values scaled and rounded each on its own, so the cell can come out a
-// pixel off h. Glyphs are hinted at that em; a width w > 0 then stretches them
-// by w over the font's own average width at that em (both whole pixels), and
-// each advance is the hinted one stretched and rounded up. Bytes are
-// Windows-1252 characters.
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-#include FT_TRUETYPE_TABLES_H
-
+// gdi32's text: a font's glyphs, from its glyph source (face.h), antialiased
+// and blended into the surface the way Wine's gdi32 does, and the runs of
+// text they make. Bytes are Windows-1252 characters.
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "gdi32/font/font.h"
+#include "gdi32/font/face.h"
 
 namespace platform {
 
-struct GdiFont {
-    // The request.
-    int height = 0;
-    int width = 0;
-    int weight = FW_NORMAL;
-    std::string face;
-    // Resolved on first use.
-    bool loaded = false;
-    bool usable = false;
-    FT_Face ft = nullptr;
-    std::string family;  // the face name as the installed font spells it
-    int ascent = 0;
-    int descent = 0;
-    int averageWidth = 0;  // of the unstretched font at its em, whole pixels
-    bool stretched = false;
-    FT_Matrix stretch{};
-    struct Glyph {
-        bool ready = false;
-        int left = 0, top = 0;  // bitmap origin from the pen position on the baseline
-        int columns = 0, rows = 0;
-        int advance = 0;
-        std::vector<uint8_t> level;  // columns x rows, 0 to 16 sixteenths of ink
-        // The inked pixels as runs along the rows: every pixel in a run has
-        // some ink, and none outside one.
-        struct Run {
-            uint16_t row, column, length;
-        };
-        std::vector<Run> runs;
-        // Beside each level, the weights Mix gives it (kLighterWeight[level]
-        // and [16 - level]), for blending several pixels at once.
-        std::vector<uint8_t> lighter, darker;
-    };
-    Glyph glyphs[256];
-};
-
 namespace {
-
-// Windows-1252 bytes 0x80 to 0x9F; the rest are their own code points.
-const uint16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-inline uint32_t CodePoint(unsigned char byte) { return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : byte; }
-
-FT_Library Library() {
-    static FT_Library library = [] {
-        FT_Library l = nullptr;
-        if (FT_Init_FreeType(&l) != 0) l = nullptr;
-        return l;
-    }();
-    return library;
-}
-
-// x * numerator / denominator rounded to the nearest whole number (halves up), for x, numerator >= 0.
-inline int Scale(int64_t x, int64_t numerator, int64_t denominator) {
-    return static_cast<int>((2 * x * numerator + denominator) / (2 * denominator));
-}
 
 void Load(GdiFont& font) {
     if (font.loaded) return;
     font.loaded = true;
-    if (!Library()) return;
-    FontFile match;
-    bool found = !font.face.empty() && FindFontFile(font.face, font.weight, &match) && match.exact;
-    if (!found && !FindFontFile(kDefaultFace, font.weight, &match)) return;
-    if (FT_New_Face(Library(), match.file.c_str(), match.index, &font.ft) != 0) {
-        font.ft = nullptr;
-        return;
-    }
-    FT_Face ft = font.ft;
-    const int64_t unitsPerEm = ft->units_per_EM ? ft->units_per_EM : 2048;
-    int64_t winAscent = ft->ascender, winDescent = -ft->descender, averageWidth = 0;
-    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2))) {
-        if (os2->usWinAscent + os2->usWinDescent > 0) {
-            winAscent = os2->usWinAscent;
-            winDescent = os2->usWinDescent;
-        }
-        averageWidth = os2->xAvgCharWidth;
-    }
-    const int64_t cell = winAscent + winDescent;
-    if (winAscent < 0 || winDescent < 0 || cell <= 0) return;
-    // Pixels per em: the largest whose cell rounds to at most the height asked for.
-    const int64_t height = font.height == 0 ? 16 : font.height;
-    int64_t em = height < 0 ? -height : ((2 * height + 1) * unitsPerEm - 1) / (2 * cell);
-    em = std::clamp<int64_t>(em, 1, 0xFFFF);
-    font.ascent = Scale(winAscent, em, unitsPerEm);
-    font.descent = Scale(winDescent, em, unitsPerEm);
-    if (averageWidth <= 0) {
-        // No OS/2 average: take the x's advance, or half an em.
-        averageWidth = unitsPerEm / 2;
-        if (FT_Load_Char(ft, 'x', FT_LOAD_NO_SCALE) == 0 && ft->glyph->advance.x > 0)
-            averageWidth = ft->glyph->advance.x;
-    }
-    font.averageWidth = std::max(1, Scale(averageWidth, em, unitsPerEm));
-    if (FT_Set_Pixel_Sizes(ft, static_cast<FT_UInt>(em), static_cast<FT_UInt>(em)) != 0) return;
-    if (font.width > 0 && font.width != font.averageWidth) {
-        font.stretched = true;
-        font.stretch.xx =
-            static_cast<FT_Fixed>((int64_t(font.width) * 65536 + font.averageWidth / 2) / font.averageWidth);
-        font.stretch.yy = 0x10000;
-    }
-    font.family = match.family;
-    font.usable = true;
+    font.usable = OpenFace(font);
 }
 
 // The weight of the lighter colour at each level of ink: the text colour's
@@ -150,39 +32,16 @@ const GdiFont::Glyph& GlyphOf(GdiFont& font, unsigned char byte) {
     GdiFont::Glyph& g = font.glyphs[byte];
     if (g.ready) return g;
     g.ready = true;
-    // A zero byte is drawn as the missing-glyph box, like any character the font lacks.
-    FT_UInt index = byte == 0 ? 0 : FT_Get_Char_Index(font.ft, CodePoint(byte));
-    if (FT_Load_Glyph(font.ft, index, FT_LOAD_DEFAULT | (font.stretched ? FT_LOAD_NO_BITMAP : 0)) != 0) return g;
-    FT_GlyphSlot slot = font.ft->glyph;
-    // The hinted advance in whole pixels, stretched and rounded up.
-    const int64_t advance = (slot->advance.x + 32) >> 6;
-    g.advance =
-        static_cast<int>(font.width > 0 ? (advance * font.width + font.averageWidth - 1) / font.averageWidth : advance);
-    if (font.stretched && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Transform(&slot->outline, &font.stretch);
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
-    const FT_Bitmap& b = slot->bitmap;
-    if (b.pixel_mode != FT_PIXEL_MODE_GRAY || b.width == 0 || b.rows == 0 || b.num_grays < 2) return g;
-    g.left = slot->bitmap_left;
-    g.top = slot->bitmap_top;
-    g.columns = static_cast<int>(b.width);
-    g.rows = static_cast<int>(b.rows);
-    g.level.resize(static_cast<size_t>(g.columns) * g.rows);
+    RenderGlyph(font, byte, g);
     for (int r = 0; r < g.rows; ++r) {
-        const unsigned char* src = b.buffer + static_cast<ptrdiff_t>(r) * b.pitch;
-        uint8_t* dst = g.level.data() + static_cast<size_t>(r) * g.columns;
-        for (int c = 0; c < g.columns; ++c) {
-            // Coverage in seventeen steps; the faintest step leaves the pixel alone.
-            const int coverage = b.num_grays == 256 ? src[c] : src[c] * 255 / (b.num_grays - 1);
-            const int level = coverage * 17 / 256;
-            dst[c] = static_cast<uint8_t>(level < 2 ? 0 : level);
-        }
+        const uint8_t* level = g.level.data() + static_cast<size_t>(r) * g.columns;
         for (int c = 0; c < g.columns;) {
-            if (dst[c] == 0) {
+            if (level[c] == 0) {
                 ++c;
                 continue;
             }
             const int start = c;
-            while (c < g.columns && dst[c] != 0) ++c;
+            while (c < g.columns && level[c] != 0) ++c;
             g.runs.push_back(GdiFont::Glyph::Run{static_cast<uint16_t>(r), static_cast<uint16_t>(start),
                                                  static_cast<uint16_t>(c - start)});
         }
@@ -276,11 +135,7 @@ GdiFont* CreateGdiFont(int height, int width, int weight, const char* face) {
     return font;
 }
 
-void DestroyGdiFont(GdiFont* font) {
-    if (!font) return;
-    if (font->ft) FT_Done_Face(font->ft);
-    delete font;
-}
+void DestroyGdiFont(GdiFont* font) { delete font; }
 
 bool GdiFontUsable(GdiFont& font) {
     Load(font);
