@@ -29,8 +29,7 @@ set(VORLANI_HEADLESS_CASES
   game/frame_test.cpp
   game/run_test.cpp
   game/rest_run_test.cpp
-  game/font_requests_test.cpp
-  game/font_characters_test.cpp
+  game/page_glyphs_test.cpp
   game_fixture.cpp
 )
 list(TRANSFORM VORLANI_WIN32_CASES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
@@ -39,11 +38,9 @@ list(TRANSFORM VORLANI_HEADLESS_CASES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(APPEND VORLANI_WIN32_CASES ${CMAKE_SOURCE_DIR}/shell/main.cpp)
 # What the cases include of their own: support.h and game_fixture.h.
 set(VORLANI_CASES_INCLUDE ${CMAKE_CURRENT_LIST_DIR})
-# The font requests the page's glyphs are prepared for, which the game's text must keep to.
+# The font requests and the characters the page's glyphs are prepared for,
+# which the game's text must keep to.
 set(VORLANI_FONT_REQUESTS ${CMAKE_SOURCE_DIR}/web/font-requests.txt)
-set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/game/font_requests_test.cpp PROPERTIES
-  COMPILE_DEFINITIONS "VORLANI_FONT_REQUESTS=\"${VORLANI_FONT_REQUESTS}\"")
-# The characters the page's glyphs are prepared for, which the game's text must keep to.
 set(VORLANI_FONT_CHARACTERS ${CMAKE_SOURCE_DIR}/web/font-characters.txt)
-set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/game/font_characters_test.cpp PROPERTIES
-  COMPILE_DEFINITIONS "VORLANI_FONT_CHARACTERS=\"${VORLANI_FONT_CHARACTERS}\"")
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/game/page_glyphs_test.cpp PROPERTIES
+  COMPILE_DEFINITIONS "VORLANI_FONT_REQUESTS=\"${VORLANI_FONT_REQUESTS}\";VORLANI_FONT_CHARACTERS=\"${VORLANI_FONT_CHARACTERS}\"")
