@@ -316,6 +316,7 @@ bool Open(std::string* error, void (*meanwhile)()) {
     // some milliseconds: what can go on alongside starts now (the font
     // configuration is read on a thread of its own).
     if (meanwhile) meanwhile();
+    x11::PassOverWakeUpsOfGoneWindows();
     const int opened = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (opened != 0) {
         if (error) {

@@ -5,6 +5,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <xcb/xcb.h>
 
@@ -89,8 +90,25 @@ int LostDisplay(Display* display) {
     std::_Exit(1);
 }
 
+// SDL ends its wait for events by sending an event to a window over a
+// connection of its own, and may do so as the game destroys that window over
+// the other one. The server can take the two in either order, and then
+// answers that the window is gone; Xlib's handler would end the program for
+// it, on the way out, with exit code 1. Nothing was lost, so that answer is
+// passed over; any other error goes to the handler there was before.
+XErrorHandler earlierHandler = nullptr;
+int PassOverWakeUpOfGoneWindow(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+    return earlierHandler ? earlierHandler(display, error) : 0;
+}
+
 }  // namespace
 
 void EndOnLostDisplay() { XSetIOErrorHandler(LostDisplay); }
+
+void PassOverWakeUpsOfGoneWindows() {
+    XErrorHandler earlier = XSetErrorHandler(PassOverWakeUpOfGoneWindow);
+    if (earlier != PassOverWakeUpOfGoneWindow) earlierHandler = earlier;
+}
 
 }  // namespace host::x11

@@ -20,4 +20,10 @@ void DescribeToWindowManager(SDL_Window* window, int clientX, int clientY, int c
 // line of ours on standard error and exit code 1, in place of Xlib's lines.
 void EndOnLostDisplay();
 
+// From now on an event sent to a window that has just gone (SDL's wake-up of
+// its wait, as the window closes) is no error; any other X error still is.
+// Called before SDL opens the display, whose handler then passes such errors
+// on to this one.
+void PassOverWakeUpsOfGoneWindows();
+
 }  // namespace host::x11
