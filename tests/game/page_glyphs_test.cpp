@@ -6,14 +6,12 @@
 // digit, a win, NEW, and the count dealt anew.
 #include "game_fixture.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
-#include "font_characters.h"
+#include "glyph_lists.h"
 
 namespace {
 
@@ -30,21 +28,12 @@ std::string Printed(const std::set<unsigned char>& bytes) {
     return out;
 }
 
-std::string Read(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST(PageGlyphs, AreThoseOfEveryFontAndCharacterTheGameDrawsAndNoMore) {
-    const std::string requestList = Read(VORLANI_FONT_REQUESTS), characterList = Read(VORLANI_FONT_CHARACTERS);
-    ASSERT_FALSE(requestList.empty()) << "cannot read " << VORLANI_FONT_REQUESTS;
-    ASSERT_FALSE(characterList.empty()) << "cannot read " << VORLANI_FONT_CHARACTERS;
-    std::set<std::string> listedRequests;
-    for (size_t start = 0, end; start < requestList.size(); start = end + 1) {
-        end = std::min(requestList.find('\n', start), requestList.size());
-        if (end > start && requestList[start] != '#') listedRequests.insert(requestList.substr(start, end - start));
-    }
-    const std::set<unsigned char> listedCharacters = font_characters::Parse(characterList);
+    const std::vector<std::string> requestLines = glyph_lists::Lines(VORLANI_FONT_REQUESTS);
+    const std::set<std::string> listedRequests(requestLines.begin(), requestLines.end());
+    const std::set<unsigned char> listedCharacters = glyph_lists::Characters(VORLANI_FONT_CHARACTERS);
+    ASSERT_FALSE(listedRequests.empty()) << "cannot read " << VORLANI_FONT_REQUESTS;
+    ASSERT_FALSE(listedCharacters.empty()) << "cannot read " << VORLANI_FONT_CHARACTERS;
 
     constexpr uint32_t kOneMoveFromSolved = 188244;  // deals 1 2 3 / 4 5 6 / 7 9 8
     bool won = false, dealtAnew = false;

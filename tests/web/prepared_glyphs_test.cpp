@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "glyph_lists.h"
 #include "headless.h"
 #include "platform.h"
 
@@ -38,17 +39,9 @@ struct Request {
     std::string line;  // as the list writes it
 };
 
-std::vector<std::string> Lines(const char* path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path, std::ios::binary);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] != '#') lines.push_back(line);
-    return lines;
-}
-
 std::vector<Request> Requests(const char* path) {
     std::vector<Request> requests;
-    for (const std::string& line : Lines(path)) {
+    for (const std::string& line : glyph_lists::Lines(path)) {
         Request r{0, 0, 0, "", line};
         std::istringstream fields(line);
         if (!(fields >> r.height >> r.width >> r.weight)) continue;
@@ -56,12 +49,6 @@ std::vector<Request> Requests(const char* path) {
         requests.push_back(r);
     }
     return requests;
-}
-
-std::string Characters(const char* path) {
-    std::set<unsigned char> bytes;
-    for (const std::string& line : Lines(path)) bytes.insert(line.begin(), line.end());
-    return std::string(bytes.begin(), bytes.end());
 }
 
 // One text drawn in a cell: what the font says of it and every pixel.
@@ -253,7 +240,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::vector<Request> requests = Requests(argv[2]);
-    const std::string characters = Characters(argv[3]);
+    const std::set<unsigned char> listed = glyph_lists::Characters(argv[3]);
+    const std::string characters(listed.begin(), listed.end());
     if (requests.empty() || characters.empty()) {
         std::fprintf(stderr, "no requests in %s or no characters in %s\n", argv[2], argv[3]);
         return 1;
