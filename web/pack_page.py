@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the page as it is served: web/index.html without what only its
-reader needs.
+reader needs, and with what the first frame needs inside it.
 
-    pack_page.py IN OUT TERSER...
+    pack_page.py IN OUT [--carry NAME=FILE]... [--program FILE] -- TERSER...
 
 Every player downloads the page, so the comments and the indentation stay in
 the source: the inline script goes through terser (TERSER..., the command that
@@ -11,11 +11,20 @@ top-level names are the page's globals, which vorlani.js reads, and stay);
 the style sheet loses its comments and runs of white space; every line its
 indentation, and blank lines go. The page has no <pre> or <textarea>, whose
 white space would count.
+
+The line <!-- the program --> becomes, for each --carry, a data block with the
+id NAME holding FILE as base64 (which the page reads with carried(NAME)),
+then the --program FILE (vorlani.js) as an inline script after them, so that
+one answer of the server brings the whole first frame.
 """
 
+import argparse
+import base64
 import re
 import subprocess
 import sys
+
+PLACE = "<!-- the program -->"
 
 
 def script(match, terser):
@@ -29,18 +38,45 @@ def style(match):
     return match.group(1) + re.sub(r"\s+", " ", sheet).strip() + match.group(3)
 
 
+def carried(carry, program):
+    blocks = []
+    for item in carry:
+        name, _, path = item.partition("=")
+        if not name or not path or not re.fullmatch(r"[\w./-]+", name):
+            sys.exit(f"pack_page.py: --carry {item!r} is not NAME=FILE")
+        with open(path, "rb") as f:
+            data = base64.b64encode(f.read()).decode("ascii")
+        blocks.append(f'<script type="application/octet-stream" id="{name}">{data}</script>')
+    if program:
+        with open(program, encoding="utf-8") as f:
+            code = f.read().strip()
+        # Inside <script> the HTML parser ends the script at "</script" and
+        # changes state at "<!--", whatever the JavaScript means by them.
+        if re.search(r"</script|<!--", code, re.I):
+            sys.exit(f"pack_page.py: {program} can't stand inside a <script> element")
+        blocks.append(f"<script>{code}</script>")
+    return "\n".join(blocks)
+
+
 def main():
-    if len(sys.argv) < 4:
-        sys.exit("usage: pack_page.py IN OUT TERSER...")
-    source, out, terser = sys.argv[1], sys.argv[2], sys.argv[3:]
-    with open(source, encoding="utf-8") as f:
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("source")
+    ap.add_argument("out")
+    ap.add_argument("--carry", action="append", default=[], metavar="NAME=FILE")
+    ap.add_argument("--program", metavar="FILE")
+    ap.add_argument("terser", nargs="+")
+    args = ap.parse_args()
+    with open(args.source, encoding="utf-8") as f:
         page = f.read()
     if re.search(r"<(pre|textarea)\b", page):
-        sys.exit(f"pack_page.py: {source} has white space that counts")
-    page = re.sub(r"(<script>)(.*?)(</script>)", lambda m: script(m, terser), page, flags=re.S)
+        sys.exit(f"pack_page.py: {args.source} has white space that counts")
+    if page.count(PLACE) != 1:
+        sys.exit(f"pack_page.py: {args.source} must have the line {PLACE} once")
+    page = re.sub(r"(<script>)(.*?)(</script>)", lambda m: script(m, args.terser), page, flags=re.S)
     page = re.sub(r"(<style>)(.*?)(</style>)", style, page, flags=re.S)
     page = "\n".join(line.strip() for line in page.splitlines() if line.strip()) + "\n"
-    with open(out, "w", encoding="utf-8") as f:
+    page = page.replace(PLACE, carried(args.carry, args.program))
+    with open(args.out, "w", encoding="utf-8") as f:
         f.write(page)
 
 

@@ -18,6 +18,7 @@ first thing that is wrong.
 import argparse
 import hashlib
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -357,31 +358,67 @@ def held_back(suffix, gate):
     return Holding
 
 
+class _HeldRest:
+    """The page's bytes up to `split`, then, once `gate` is set, the rest."""
+    def __init__(self, data, split, gate):
+        self.parts, self.gate = [data[:split], data[split:]], gate
+
+    def read(self, size=-1):
+        if not self.parts:
+            return b""
+        if len(self.parts) == 1:
+            self.gate.wait(30)
+        return self.parts.pop(0)
+
+    def close(self):
+        pass
+
+
+def program_held_back(gate):
+    """serve.py's handler, sending the page (uncompressed) up to the program
+    it carries at once and the rest only once `gate` is set, as a slow line
+    would bring it."""
+    class Holding(serve.Handler):
+        def send_head(self):
+            if self.path.split("?")[0] not in ("/", "/index.html"):
+                return super().send_head()
+            with open(os.path.join(self.directory, "index.html"), "rb") as f:
+                data = f.read()
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            return _HeldRest(data, data.index(b'<script type="application/octet-stream"'), gate)
+    return Holding
+
+
 def loading_order(browser, site):
-    """The title and the hint are on the page before the program has come;
-    the sounds are fetched once what the first frame reads is in."""
+    """The title and the hint are painted before the program has come; the
+    sounds are fetched once the first frame is on the canvas and the page's
+    text was painted."""
     gate = threading.Event()
-    with serve.Server(site, handler=held_back(".wasm", gate)) as server:
+    with serve.Server(site, handler=program_held_back(gate)) as server:
         page = browser.new_page(WATCH)
-        page.navigate(server.url)
-        page.wait_for("""(() => { const seen = ['title', 'hint'].map(id => {
+        page.send("Page.navigate", {"url": server.url})  # the page doesn't load until the gate opens
+        page.wait_for("""(() => { try { const seen = ['title', 'hint'].map(id => {
             const e = document.getElementById(id), r = e.getBoundingClientRect();
             return getComputedStyle(e).visibility === 'visible' && r.width > 0 && r.bottom <= innerHeight; });
-            return seen.every(Boolean) && document.readyState !== 'loading'; })()""", 10,
-                      "the title and the hint with the program held back")
+            return seen.every(Boolean) && performance.getEntriesByName('first-contentful-paint').length > 0;
+            } catch (e) { return false; } })()""", 10, "the title and the hint painted with the program held back")
         if page.evaluate("window.__vorlaniWatch.firstFrame") is not None:
-            raise Failure("the title and the hint were not shown before the program came")
-        log("  with the program held back, the title and the hint are shown")
+            raise Failure("the title and the hint were not painted before the program came")
+        log("  with the program held back, the title and the hint are painted")
         gate.set()
         page.wait_for("window.__vorlaniWatch.firstFrame !== null", FIRST_FRAME_TIMEOUT, "the first frame")
         page.wait_for(SOUNDS_IN, 10, "the sounds")
         times = page.evaluate("""Object.fromEntries(performance.getEntriesByType('resource').map(e =>
-            [new URL(e.name).pathname.split('/').pop(), [e.startTime, e.responseEnd]]))""")
-        needed = max(times[name][1] for name in ("vorlani.wasm", "number.bmp", "glyphs.bin"))
-        early = [name for name in ("clic.flac", "won.flac") if times[name][0] < needed]
+            [new URL(e.name).pathname.split('/').pop(), e.startTime]))""")
+        needed = max(page.evaluate("window.__vorlaniWatch.firstFrame"),
+                     page.evaluate("performance.getEntriesByName('first-contentful-paint')[0].startTime"))
+        early = [name for name in ("clic.flac", "won.flac", "manifest.webmanifest") if times[name] < needed]
         if early:
-            raise Failure(f"{', '.join(early)} asked for before what the first frame reads was in")
-        log("  the sounds were asked for once the program, the picture and the glyphs were in")
+            raise Failure(f"{', '.join(early)} asked for before the first frame and the page's first paint")
+        log("  the sounds and the manifest were asked for once the first frame was shown and the page painted")
         check_problems(page)
         page.close()
 
@@ -448,7 +485,14 @@ def run_without_picture(browser, site):
     copy = tempfile.mkdtemp(prefix="vorlani-site-")
     try:
         shutil.copytree(site, copy, dirs_exist_ok=True)
-        os.remove(os.path.join(copy, "media", "number.bmp"))
+        with open(os.path.join(copy, "index.html"), encoding="utf-8") as f:
+            text = f.read()
+        # The page as if built without a picture: without its data block.
+        block = re.compile(r'<script type="application/octet-stream" id="/media/number\.bmp">[^<]*</script>\n?')
+        if not block.search(text):
+            raise Failure("the page carries no media/number.bmp")
+        with open(os.path.join(copy, "index.html"), "w", encoding="utf-8") as f:
+            f.write(block.sub("", text))
         with serve.Server(copy) as server:
             page = browser.new_page(WATCH)
             page.navigate(server.url)
@@ -462,7 +506,7 @@ def run_without_picture(browser, site):
                 raise Failure("a canvas is still on the page")
             if page.evaluate("window.__vorlaniWatch.firstFrame") is not None:
                 raise Failure("a frame was drawn without the tile picture")
-            check_problems(page, allowed=("number.bmp", "404"))
+            check_problems(page, allowed=("number.bmp",))  # the program says it cannot load it
             page.close()
     finally:
         shutil.rmtree(copy, ignore_errors=True)

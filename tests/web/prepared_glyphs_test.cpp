@@ -6,8 +6,8 @@
 //   vorlani_glyphs_freetype_draw draw REQUESTS CHARACTERS OUT
 //       draws them with FreeType and writes what it drew to OUT;
 //   vorlani_glyphs_prepared_draw compare REQUESTS CHARACTERS DRAWN SCRATCH
-//       draws them with the glyphs in fonts/glyphs.bin (from the site, its
-//       working folder) and holds each against DRAWN: the same face, advance,
+//       draws them with the glyphs in fonts/glyphs.bin (in its working
+//       folder, the files the page carries) and holds each against DRAWN: the same face, advance,
 //       height and every pixel. Then what it must draw nothing for: a byte
 //       the list lacks, a request it lacks, and the file missing, cut short at
 //       every length or damaged, each written into the folder SCRATCH.
