@@ -392,10 +392,27 @@ def program_held_back(gate):
     return Holding
 
 
+def check_asked_after_first_paint(page):
+    """The sounds and the manifest were asked for only once the first frame
+    was on the canvas and the page's text had been painted."""
+    page.wait_for(SOUNDS_IN, 10, "the sounds")
+    page.wait_for("performance.getEntriesByType('resource').some(e => e.name.endsWith('/manifest.webmanifest'))",
+                  10, "the manifest")
+    times = page.evaluate("""Object.fromEntries(performance.getEntriesByType('resource').map(e =>
+        [new URL(e.name).pathname.split('/').pop(), e.startTime]))""")
+    frame = page.evaluate("window.__vorlaniWatch.firstFrame")
+    paint = page.evaluate("performance.getEntriesByName('first-contentful-paint')[0].startTime")
+    early = [name for name in ("clic.flac", "won.flac", "manifest.webmanifest") if times[name] < max(frame, paint)]
+    if early:
+        raise Failure(f"{', '.join(early)} asked for before the first frame ({frame:.1f} ms) and the page's first "
+                      f"paint ({paint:.1f} ms): at " + ", ".join(f"{times[n]:.1f} ms" for n in early))
+
+
 def loading_order(browser, site):
     """The title and the hint are painted before the program has come; the
-    sounds are fetched once the first frame is on the canvas and the page's
-    text was painted."""
+    sounds and the manifest are fetched once the first frame is on the
+    canvas and the page's text was painted, on a slow line and on a fast one,
+    where the program may well draw before the browser first paints."""
     gate = threading.Event()
     with serve.Server(site, handler=program_held_back(gate)) as server:
         page = browser.new_page(WATCH)
@@ -410,17 +427,15 @@ def loading_order(browser, site):
         log("  with the program held back, the title and the hint are painted")
         gate.set()
         page.wait_for("window.__vorlaniWatch.firstFrame !== null", FIRST_FRAME_TIMEOUT, "the first frame")
-        page.wait_for(SOUNDS_IN, 10, "the sounds")
-        times = page.evaluate("""Object.fromEntries(performance.getEntriesByType('resource').map(e =>
-            [new URL(e.name).pathname.split('/').pop(), e.startTime]))""")
-        needed = max(page.evaluate("window.__vorlaniWatch.firstFrame"),
-                     page.evaluate("performance.getEntriesByName('first-contentful-paint')[0].startTime"))
-        early = [name for name in ("clic.flac", "won.flac", "manifest.webmanifest") if times[name] < needed]
-        if early:
-            raise Failure(f"{', '.join(early)} asked for before the first frame and the page's first paint")
-        log("  the sounds and the manifest were asked for once the first frame was shown and the page painted")
+        check_asked_after_first_paint(page)
         check_problems(page)
         page.close()
+    with serve.Server(site) as server:
+        for _ in range(3):
+            page, _ = open_game(browser, server.url)
+            check_asked_after_first_paint(page)
+            page.close()
+    log("  the sounds and the manifest were asked for once the first frame was shown and the page painted")
 
 
 def late_and_missing_sounds(browser, site, cells, decoded):

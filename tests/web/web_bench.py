@@ -8,7 +8,8 @@ first frame is on the canvas, Lighthouse's scores, and what an idle tab costs.
                            [--lighthouse 3] [--seconds 10]
 
 - Download: every file of the site, as it is and compressed as web/serve.py
-  sends it (brotli; gzip -9 beside it), the wasm at most 120 KB; then what
+  sends it (brotli; gzip -9 beside it), and each file the page carries
+  inside it on its own, the wasm at most 120 KB; then what
   goes on the wire, counted by the server (headers and bodies): one load of
   the page (cache off, service worker bypassed, until the first frame and its
   sounds are in and a second after: the page, the program, the media, the
@@ -37,9 +38,11 @@ first frame is on the canvas, Lighthouse's scores, and what an idle tab costs.
 """
 
 import argparse
+import base64
 import gzip
 import json
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -98,6 +101,14 @@ def sizes(site):
             table[relative] = (len(data), br, len(gzip.compress(data, 9, mtime=0)))
             print(f"  {relative:30} {table[relative][0]:9} {br:9} {table[relative][2]:9}")
     print(f"  {'the whole site':30} " + " ".join(f"{sum(v[i] for v in table.values()):9}" for i in range(3)))
+    # What the page carries inside it (web/pack_page.py), each file on its own.
+    with open(os.path.join(site, "index.html"), encoding="utf-8") as f:
+        page = f.read()
+    for name, text in re.findall(r'<script type="application/octet-stream" id="([^"]+)">([^<]*)</script>', page):
+        data = base64.b64decode(text)
+        br = len(serve.brotli.compress(data, quality=11)) if serve.brotli else 0
+        table["index.html carries " + name] = (len(data), br, len(gzip.compress(data, 9, mtime=0)))
+        print(f"  {'  carried: ' + name:30} {len(data):9} {br:9} {table['index.html carries ' + name][2]:9}")
     wasm = sum(v[1] or v[2] for name, v in table.items() if name.endswith(".wasm"))
     print(f"the wasm compressed: {wasm / KB:.1f} KB; goal {GOAL_WASM / KB:.0f} KB or less: {met(wasm <= GOAL_WASM)}")
     return table
