@@ -12,10 +12,11 @@ the style sheet loses its comments and runs of white space; every line its
 indentation, and blank lines go. The page has no <pre> or <textarea>, whose
 white space would count.
 
-The line <!-- the program --> becomes, for each --carry, a data block with the
-id NAME holding FILE as base64 (which the page reads with carried(NAME)),
-then the --program FILE (vorlani.js) as an inline script after them, so that
-one answer of the server brings the whole first frame.
+For each --carry, the line <!-- carried: NAME --> becomes a data block with
+the id NAME holding FILE as base64 (which the page reads with carried(NAME)),
+and the line <!-- the program --> the --program FILE (vorlani.js) as an
+inline script, so that one answer of the server brings the whole first
+frame. Each line must be in the page once.
 """
 
 import argparse
@@ -38,24 +39,23 @@ def style(match):
     return match.group(1) + re.sub(r"\s+", " ", sheet).strip() + match.group(3)
 
 
-def carried(carry, program):
-    blocks = []
-    for item in carry:
-        name, _, path = item.partition("=")
-        if not name or not path or not re.fullmatch(r"[\w./-]+", name):
-            sys.exit(f"pack_page.py: --carry {item!r} is not NAME=FILE")
-        with open(path, "rb") as f:
-            data = base64.b64encode(f.read()).decode("ascii")
-        blocks.append(f'<script type="application/octet-stream" id="{name}">{data}</script>')
-    if program:
-        with open(program, encoding="utf-8") as f:
-            code = f.read().strip()
-        # Inside <script> the HTML parser ends the script at "</script" and
-        # changes state at "<!--", whatever the JavaScript means by them.
-        if re.search(r"</script|<!--", code, re.I):
-            sys.exit(f"pack_page.py: {program} can't stand inside a <script> element")
-        blocks.append(f"<script>{code}</script>")
-    return "\n".join(blocks)
+def block(item):
+    name, _, path = item.partition("=")
+    if not name or not path or not re.fullmatch(r"[\w./-]+", name):
+        sys.exit(f"pack_page.py: --carry {item!r} is not NAME=FILE")
+    with open(path, "rb") as f:
+        data = base64.b64encode(f.read()).decode("ascii")
+    return f"<!-- carried: {name} -->", f'<script type="application/octet-stream" id="{name}">{data}</script>'
+
+
+def program(path):
+    with open(path, encoding="utf-8") as f:
+        code = f.read().strip()
+    # Inside <script> the HTML parser ends the script at "</script" and
+    # changes state at "<!--", whatever the JavaScript means by them.
+    if re.search(r"</script|<!--", code, re.I):
+        sys.exit(f"pack_page.py: {path} can't stand inside a <script> element")
+    return PLACE, f"<script>{code}</script>"
 
 
 def main():
@@ -70,12 +70,15 @@ def main():
         page = f.read()
     if re.search(r"<(pre|textarea)\b", page):
         sys.exit(f"pack_page.py: {args.source} has white space that counts")
-    if page.count(PLACE) != 1:
-        sys.exit(f"pack_page.py: {args.source} must have the line {PLACE} once")
+    places = [block(item) for item in args.carry] + ([program(args.program)] if args.program else [])
+    for place, _ in places:
+        if page.count(place) != 1:
+            sys.exit(f"pack_page.py: {args.source} must have the line {place} once")
     page = re.sub(r"(<script>)(.*?)(</script>)", lambda m: script(m, args.terser), page, flags=re.S)
     page = re.sub(r"(<style>)(.*?)(</style>)", style, page, flags=re.S)
     page = "\n".join(line.strip() for line in page.splitlines() if line.strip()) + "\n"
-    page = page.replace(PLACE, carried(args.carry, args.program))
+    for place, text in places:
+        page = page.replace(place, text)
     with open(args.out, "w", encoding="utf-8") as f:
         f.write(page)
 
