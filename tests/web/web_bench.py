@@ -12,8 +12,9 @@ first frame is on the canvas, Lighthouse's scores, and what an idle tab costs.
   inside it on its own, the wasm at most 120 KB; then what
   goes on the wire, counted by the server (headers and bodies): one load of
   the page (cache off, service worker bypassed, until the first frame and its
-  sounds are in and a second after: the page, the program, the media, the
-  font, the favicon, the manifest and the icon the browser takes from it),
+  sounds are in and a second after: the page, which carries the program,
+  the tile picture and the glyphs, the sounds, the favicon, the manifest and
+  the icon the browser takes from it),
   and the first visit with
   the offline copy (a fresh profile, until the service worker's cache holds
   every file). Goals: 175 KB and 200 KB.
