@@ -496,35 +496,44 @@ def late_and_missing_sounds(browser, site, cells, decoded):
         shutil.rmtree(copy, ignore_errors=True)
 
 
+# The page as if built without its tile picture, or carried damaged: its
+# data block taken out, or holding what isn't base64; what the page then says.
+PICTURE_CASES = [
+    ("without media/number.bmp", "", "is missing"),
+    ("with media/number.bmp damaged", '<script type="application/octet-stream" id="/media/number.bmp">'
+                                      'not*base64</script>\n', "is not a picture it can read"),
+]
+
+
 def run_without_picture(browser, site):
-    copy = tempfile.mkdtemp(prefix="vorlani-site-")
-    try:
-        shutil.copytree(site, copy, dirs_exist_ok=True)
-        with open(os.path.join(copy, "index.html"), encoding="utf-8") as f:
-            text = f.read()
-        # The page as if built without a picture: without its data block.
-        block = re.compile(r'<script type="application/octet-stream" id="/media/number\.bmp">[^<]*</script>\n?')
-        if not block.search(text):
-            raise Failure("the page carries no media/number.bmp")
-        with open(os.path.join(copy, "index.html"), "w", encoding="utf-8") as f:
-            f.write(block.sub("", text))
-        with serve.Server(copy) as server:
-            page = browser.new_page(WATCH)
-            page.navigate(server.url)
-            text = page.wait_for("(() => { const m = document.getElementById('message');"
-                                 " return !m.hidden && m.textContent; })()", FIRST_FRAME_TIMEOUT,
-                                 "a message on the page")
-            log(f"  without media/number.bmp the page says: {text}")
-            if "\n" in text or "media/number.bmp" not in text:
-                raise Failure(f"the message is not one line naming media/number.bmp: {text!r}")
-            if page.evaluate("document.querySelectorAll('canvas').length") != 0:
-                raise Failure("a canvas is still on the page")
-            if page.evaluate("window.__vorlaniWatch.firstFrame") is not None:
-                raise Failure("a frame was drawn without the tile picture")
-            check_problems(page, allowed=("number.bmp",))  # the program says it cannot load it
-            page.close()
-    finally:
-        shutil.rmtree(copy, ignore_errors=True)
+    block = re.compile(r'<script type="application/octet-stream" id="/media/number\.bmp">[^<]*</script>\n?')
+    with open(os.path.join(site, "index.html"), encoding="utf-8") as f:
+        page_text = f.read()
+    if not block.search(page_text):
+        raise Failure("the page carries no media/number.bmp")
+    for what, replacement, said in PICTURE_CASES:
+        copy = tempfile.mkdtemp(prefix="vorlani-site-")
+        try:
+            shutil.copytree(site, copy, dirs_exist_ok=True)
+            with open(os.path.join(copy, "index.html"), "w", encoding="utf-8") as f:
+                f.write(block.sub(lambda _: replacement, page_text))
+            with serve.Server(copy) as server:
+                page = browser.new_page(WATCH)
+                page.navigate(server.url)
+                text = page.wait_for("(() => { const m = document.getElementById('message');"
+                                     " return !m.hidden && m.textContent; })()", FIRST_FRAME_TIMEOUT,
+                                     "a message on the page")
+                log(f"  {what} the page says: {text}")
+                if "\n" in text or "media/number.bmp" not in text or said not in text:
+                    raise Failure(f"the message is not one line saying media/number.bmp {said}: {text!r}")
+                if page.evaluate("document.querySelectorAll('canvas').length") != 0:
+                    raise Failure("a canvas is still on the page")
+                if page.evaluate("window.__vorlaniWatch.firstFrame") is not None:
+                    raise Failure(f"a frame was drawn {what}")
+                check_problems(page, allowed=("number.bmp",))  # the program says it cannot load it
+                page.close()
+        finally:
+            shutil.rmtree(copy, ignore_errors=True)
 
 
 def run_from_file(browser, site):
