@@ -44,6 +44,11 @@ FIRST_FRAME_TIMEOUT = 20.0
 # What the waits call the client area here.
 CANVAS = "the canvas"
 
+# A file the page carries (web/pack_page.py): its data block, with the file's
+# name and its base64.
+CARRIED_OPENING = '<script type="application/octet-stream" id="'
+CARRIED = re.compile(re.escape(CARRIED_OPENING) + r'([^"]+)">([^<]*)</script>\n?')
+
 # Every file the page hands the program is in its table (the sounds come after the first frame).
 SOUNDS_IN = "Object.values(Module.files).every(f => f instanceof Uint8Array)"
 
@@ -388,7 +393,7 @@ def program_held_back(gate):
             self.send_header("Content-Type", "text/html")
             self.send_header("Content-Length", str(len(data)))
             self.end_headers()
-            return _HeldRest(data, data.index(b'<script type="application/octet-stream"'), gate)
+            return _HeldRest(data, data.index(CARRIED_OPENING.encode()), gate)
     return Holding
 
 
@@ -499,24 +504,28 @@ def late_and_missing_sounds(browser, site, cells, decoded):
 # The page as if built without its tile picture, or carried damaged: its
 # data block taken out, or holding what isn't base64; what the page then says.
 PICTURE_CASES = [
-    ("without media/number.bmp", "", "is missing"),
-    ("with media/number.bmp damaged", '<script type="application/octet-stream" id="/media/number.bmp">'
-                                      'not*base64</script>\n', "is not a picture it can read"),
+    ("without media/number.bmp", None, "is missing"),
+    ("with media/number.bmp damaged", "not*base64", "is not a picture it can read"),
 ]
 
 
 def run_without_picture(browser, site):
-    block = re.compile(r'<script type="application/octet-stream" id="/media/number\.bmp">[^<]*</script>\n?')
+    picture = "/media/number.bmp"
     with open(os.path.join(site, "index.html"), encoding="utf-8") as f:
         page_text = f.read()
-    if not block.search(page_text):
+    if picture not in (m.group(1) for m in CARRIED.finditer(page_text)):
         raise Failure("the page carries no media/number.bmp")
-    for what, replacement, said in PICTURE_CASES:
+    for what, carried, said in PICTURE_CASES:
+        def block(m):
+            if m.group(1) != picture:
+                return m.group(0)
+            return "" if carried is None else f"{CARRIED_OPENING}{picture}\">{carried}</script>\n"
+
         copy = tempfile.mkdtemp(prefix="vorlani-site-")
         try:
             shutil.copytree(site, copy, dirs_exist_ok=True)
             with open(os.path.join(copy, "index.html"), "w", encoding="utf-8") as f:
-                f.write(block.sub(lambda _: replacement, page_text))
+                f.write(CARRIED.sub(block, page_text))
             with serve.Server(copy) as server:
                 page = browser.new_page(WATCH)
                 page.navigate(server.url)

@@ -43,7 +43,6 @@ import base64
 import gzip
 import json
 import os
-import re
 import shutil
 import statistics
 import subprocess
@@ -105,7 +104,7 @@ def sizes(site):
     # What the page carries inside it (web/pack_page.py), each file on its own.
     with open(os.path.join(site, "index.html"), encoding="utf-8") as f:
         page = f.read()
-    for name, text in re.findall(r'<script type="application/octet-stream" id="([^"]+)">([^<]*)</script>', page):
+    for name, text in browser_test.CARRIED.findall(page):
         data = base64.b64decode(text)
         br = len(serve.brotli.compress(data, quality=11)) if serve.brotli else 0
         table["index.html carries " + name] = (len(data), br, len(gzip.compress(data, 9, mtime=0)))
