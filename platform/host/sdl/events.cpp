@@ -1,0 +1,174 @@
+// The SDL host's events and key state: SDL's events turned into the
+// host's, the waits for them, and which buttons and keys are down.
+#include <SDL.h>
+
+#include "host/host.h"
+#include "host/sdl/desktop.h"
+#include "platform.h"
+
+namespace {
+
+struct Input {
+    bool buttonsKnown = false;
+    Uint32 buttonsAt = 0, buttonsMask = 0;
+    bool pumped = false;
+    Uint32 pumpedAt = 0;
+};
+
+Input input;
+
+// The buttons wherever the pointer is. Asking the display costs a round trip,
+// and the game asks up to nine times a pass, so one answer serves for the
+// millisecond it was given in; a button event seen since asks again.
+Uint32 GlobalButtons() {
+    Uint32 now = SDL_GetTicks();
+    if (!input.buttonsKnown || now != input.buttonsAt) {
+        input.buttonsMask = SDL_GetGlobalMouseState(nullptr, nullptr);
+        input.buttonsAt = now;
+        input.buttonsKnown = true;
+    }
+    return input.buttonsMask;
+}
+
+// The keys a player may touch besides letters, digits and F1 to F12, with
+// their virtual-key codes. A code for two keys stands for the first one
+// when its state is asked.
+const struct {
+    SDL_Keycode key;
+    SDL_Scancode scancode;
+    int virtualKey;
+} kKeys[] = {
+    {SDLK_SPACE, SDL_SCANCODE_SPACE, VK_SPACE},    {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, VK_ESCAPE},
+    {SDLK_RETURN, SDL_SCANCODE_RETURN, VK_RETURN}, {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, VK_BACK},
+    {SDLK_TAB, SDL_SCANCODE_TAB, VK_TAB},          {SDLK_DELETE, SDL_SCANCODE_DELETE, VK_DELETE},
+    {SDLK_LEFT, SDL_SCANCODE_LEFT, VK_LEFT},       {SDLK_UP, SDL_SCANCODE_UP, VK_UP},
+    {SDLK_RIGHT, SDL_SCANCODE_RIGHT, VK_RIGHT},    {SDLK_DOWN, SDL_SCANCODE_DOWN, VK_DOWN},
+    {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, VK_SHIFT},  {SDLK_RSHIFT, SDL_SCANCODE_RSHIFT, VK_SHIFT},
+    {SDLK_LCTRL, SDL_SCANCODE_LCTRL, VK_CONTROL},  {SDLK_RCTRL, SDL_SCANCODE_RCTRL, VK_CONTROL},
+    {SDLK_LALT, SDL_SCANCODE_LALT, VK_MENU},       {SDLK_RALT, SDL_SCANCODE_RALT, VK_MENU},
+};
+
+// The virtual-key code of a key; anything not named gets a stable code of
+// its own above the named ones.
+int VirtualKey(SDL_Keycode key) {
+    if (key >= 'a' && key <= 'z') return key - 'a' + 'A';
+    if (key >= '0' && key <= '9') return key;
+    for (const auto& k : kKeys)
+        if (k.key == key) return k.virtualKey;
+    if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + (key - SDLK_F1);
+    return 0x88 + static_cast<int>(SDL_GetScancodeFromKey(key) % 0x10);  // unassigned codes
+}
+
+// Where the keyboard's state holds a virtual key.
+SDL_Scancode ScancodeOf(int virtualKey) {
+    if (virtualKey >= 'A' && virtualKey <= 'Z') return SDL_GetScancodeFromKey(virtualKey - 'A' + 'a');
+    if (virtualKey >= '0' && virtualKey <= '9') return SDL_GetScancodeFromKey(virtualKey);
+    for (const auto& k : kKeys)
+        if (k.virtualKey == virtualKey) return k.scancode;
+    if (virtualKey >= VK_F1 && virtualKey < VK_F1 + 12)
+        return static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + virtualKey - VK_F1);
+    return SDL_SCANCODE_UNKNOWN;
+}
+
+int ButtonKey(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return VK_LBUTTON;
+        case SDL_BUTTON_RIGHT: return VK_RBUTTON;
+        case SDL_BUTTON_MIDDLE: return VK_MBUTTON;
+        default: return 0;
+    }
+}
+
+int ButtonFlags(Uint32 mask) {
+    return ((mask & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0) | ((mask & SDL_BUTTON_RMASK) ? MK_RBUTTON : 0) |
+           ((mask & SDL_BUTTON_MMASK) ? MK_MBUTTON : 0);
+}
+
+// One SDL event as ours; false for events the program doesn't see.
+bool Convert(const SDL_Event& in, host::Event* out) {
+    *out = host::Event{};
+    switch (in.type) {
+        case SDL_MOUSEMOTION:
+            out->kind = host::EventKind::MouseMove;
+            out->window = host::sdl::WindowOf(in.motion.windowID);
+            out->x = in.motion.x / host::sdl::Scale();
+            out->y = in.motion.y / host::sdl::Scale();
+            out->buttons = ButtonFlags(in.motion.state);
+            return out->window != 0;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            out->kind = in.type == SDL_MOUSEBUTTONDOWN ? host::EventKind::ButtonDown : host::EventKind::ButtonUp;
+            out->window = host::sdl::WindowOf(in.button.windowID);
+            out->x = in.button.x / host::sdl::Scale();
+            out->y = in.button.y / host::sdl::Scale();
+            out->key = ButtonKey(in.button.button);
+            out->buttons = ButtonFlags(SDL_GetMouseState(nullptr, nullptr));
+            input.buttonsKnown = false;
+            return out->key != 0;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            out->kind = in.type == SDL_KEYDOWN ? host::EventKind::KeyDown : host::EventKind::KeyUp;
+            out->window = host::sdl::WindowOf(in.key.windowID);
+            out->key = VirtualKey(in.key.keysym.sym);
+            return true;
+        case SDL_WINDOWEVENT:
+            if (in.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                // The window surface still holds the last frame: put it back.
+                if (SDL_Window* window = SDL_GetWindowFromID(in.window.windowID)) SDL_UpdateWindowSurface(window);
+                return false;
+            }
+            if (in.window.event != SDL_WINDOWEVENT_CLOSE) return false;
+            out->kind = host::EventKind::Close;
+            out->window = host::sdl::WindowOf(in.window.windowID);
+            return out->window != 0;
+        case SDL_QUIT:
+            out->kind = host::EventKind::Close;
+            out->window = host::sdl::NewestWindow();
+            return out->window != 0;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+namespace host {
+
+// Reading the display's connection is a system call or several, and the
+// program asks for events many times a pass, so the connection is read at
+// most once a millisecond; what SDL has queued already is taken every time.
+bool PollEvent(Event* event) {
+    Uint32 now = SDL_GetTicks();
+    if (!input.pumped || now != input.pumpedAt) {
+        SDL_PumpEvents();
+        input.pumpedAt = now;
+        input.pumped = true;
+    }
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        if (Convert(e, event)) return true;
+    return false;
+}
+
+// SDL_WaitEventTimeout with no event record leaves the event in the queue.
+void WaitEvent(uint32_t timeoutMs) {
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
+    input.pumped = false;
+}
+
+void Wake() {}  // one thread: whatever was queued is seen before the next wait
+
+bool KeyDown(int virtualKey) {
+    switch (virtualKey) {
+        case VK_LBUTTON: return (GlobalButtons() & SDL_BUTTON_LMASK) != 0;
+        case VK_RBUTTON: return (GlobalButtons() & SDL_BUTTON_RMASK) != 0;
+        case VK_MBUTTON: return (GlobalButtons() & SDL_BUTTON_MMASK) != 0;
+        default: break;
+    }
+    SDL_Scancode code = ScancodeOf(virtualKey);
+    if (code == SDL_SCANCODE_UNKNOWN) return false;
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    return state && code < count && state[code] != 0;
+}
+
+}  // namespace host
