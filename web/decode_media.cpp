@@ -2,7 +2,7 @@
 // page: the picture through LoadImageA, a sound through PlaySoundA, on the
 // tests' host with the desktop's own decoders (platform/decoders/decoders.cpp),
 // and what they gave written in the one plain form the page's decoders read
-// (platform/decoders/canonical.cpp says what it is).
+// (platform/decoders/plain.cpp says what it is).
 //
 //   vorlani_decode_media IN.bmp OUT.bmp
 //   vorlani_decode_media IN.wav OUT.wav

@@ -2,7 +2,7 @@
 // and PlaySoundA (winmm/sound.cpp). On the desktop's host and the tests':
 // SDL2's BMP reader and its wave reader and converter (decoders/decoders.cpp).
 // On the page's: a reader of the one plain form the site's build writes of
-// what those give (decoders/canonical.cpp, web/decode_media.cpp), which
+// what those give (decoders/plain.cpp, web/decode_media.cpp), which
 // refuses any other file, so that the page links no SDL and decodes as the
 // desktop does.
 #pragma once

@@ -14,7 +14,7 @@ namespace platform {
 //      showed it (Bitmap::WrittenSince, objects.h);
 //   2. a copy onto a window DC writes, of those rows, only the ones that
 //      differ from what the window holds, and tells its ClientObserver just
-//      those (CopyToWindow, calls.cpp);
+//      those (CopyToWindow, bitmap.cpp);
 //   3. the observer, user32's window, hands them to the host
 //      (Window::RowsChanged, user32/window.cpp), which pushes them, clipped
 //      to its window, or every row when its screen may not hold the last

@@ -4,10 +4,11 @@
 //
 // Three hosts implement it, each in a folder of its own: sdl/ (a real window,
 // mouse and audio on the desktop), browser/ (a canvas, the page's input and
-// Web Audio) and headless/ (memory only, driven by tests through headless.h).
-// A host includes this header, pixels.h, its own files and platform.h (for
-// the virtual-key codes) and nothing else of platform/; nothing above
-// platform/ includes it.
+// Web Audio) and headless/ (memory only, driven by tests through the test
+// hooks, platform/hooks/headless.h). A host stands below every Win32 module:
+// it includes this header, pixels.h, clock.h (a host on a machine with a
+// clock of its own), its own files and platform.h (for the virtual-key
+// codes), and nothing else of platform/; nothing above platform/ includes it.
 #pragma once
 
 #include <cstdint>

@@ -65,7 +65,7 @@ struct User32 {
     int pointerX = 0, pointerY = 0;  // screen position of the last pointer event
 };
 
-// The thread's one state.
+// The thread's one state (state.cpp).
 User32& State();
 
 inline HWND HandleOf(uintptr_t value) { return reinterpret_cast<HWND>(value); }

@@ -23,19 +23,6 @@ constexpr int kMaxClientSide = 16384;
 
 uintptr_t nextHandle = 0x00010010;  // never reset: old handles stay dead
 
-void DropEverything() {
-    User32& u = State();
-    for (auto& entry : u.windows)
-        if (entry.second->dc) platform::DestroyWindowDC(entry.second->dc);
-    for (HDC dc : u.screenDCs) platform::DestroyWindowDC(dc);
-    // The classes are the program's, not the machine's: they stay.
-    std::map<std::string, WindowClass> classes = std::move(u.classes);
-    WORD nextAtom = u.nextAtom;
-    u = User32();
-    u.classes = std::move(classes);
-    u.nextAtom = nextAtom;
-}
-
 bool IsAtom(const char* name) { return reinterpret_cast<uintptr_t>(name) < 0x10000; }
 
 WindowClass* FindClass(const char* name) {
@@ -178,15 +165,6 @@ HWND Unmake(HWND handle) {
 void Window::RowsChanged(int firstRow, int endRow) {
     if (firstRow < endRow) platform::rest::Report(platform::rest::Activity::Frame);
     host::Present(hostWindow, client, firstRow, endRow);
-}
-
-// The state is the machine's: a new machine (the headless host's Reset) drops it.
-User32& platform::user32::State() {
-    static User32* state = [] {
-        platform::watch::OnReplace(DropEverything);
-        return new User32();
-    }();
-    return *state;
 }
 
 // ---------------------------------------------------------------- classes

@@ -8,7 +8,7 @@
 # (gdi32/font/freetype.cpp) in the same: the tool that prepares the page's
 # glyphs (tools/prepare_glyphs.cpp) and the tests. The page's program links
 # neither: its decoders read what the media tool wrote
-# (decoders/canonical.cpp), its text the glyphs the glyph tool wrote
+# (decoders/plain.cpp), its text the glyphs the glyph tool wrote
 # (gdi32/font/prepared.cpp).
 include(${CMAKE_SOURCE_DIR}/cmake/web-python.cmake)
 

@@ -1,12 +1,13 @@
 // The headless host: a machine in memory for tests. Its clock moves only when
 // a test sets it, the program sleeps or a wait lasts until the next input the
 // test set a time for (it starts where the real machine's stands); its input
-// is what the test queues (hooks.cpp).
+// is what the test queues (hooks/hooks.cpp).
 #include <algorithm>
 #include <utility>
 
 #include "host/headless/machine.h"
 #include "host/host.h"
+#include "platform.h"
 
 namespace headless::machine {
 
@@ -60,18 +61,22 @@ int CreateWindow(const char* caption, int clientX, int clientY, int clientW, int
     Machine& m = Current();
     if (m.failWindows) return 0;
     HostWindow w;
-    w.info = headless::WindowInfo{caption ? caption : "", clientX, clientY, clientW, clientH, false, false};
+    w.caption = caption ? caption : "";
+    w.clientX = clientX;
+    w.clientY = clientY;
+    w.clientW = clientW;
+    w.clientH = clientH;
     m.windows.push_back(std::move(w));
     return Newest();
 }
 
 void ShowWindow(int window, bool show) {
-    if (HostWindow* w = Window(window)) w->info.shown = w->info.shown || show;
+    if (HostWindow* w = Window(window)) w->shown = w->shown || show;
 }
 
 void DestroyWindow(int window) {
     if (HostWindow* w = Window(window)) {
-        w->info.destroyed = true;
+        w->destroyed = true;
         if (w->live) w->screen = *w->live;
         w->live = nullptr;
     }
@@ -79,7 +84,7 @@ void DestroyWindow(int window) {
 
 void Present(int window, const Pixels& client, int, int) {
     HostWindow* w = Window(window);
-    if (!w || w->info.destroyed) return;
+    if (!w || w->destroyed) return;
     w->live = &client;
     ++Current().presents;
     if (Current().onPresent) {

@@ -1,6 +1,6 @@
-// The headless host's one machine, shared by its two halves: what the
-// program sees of it (host.cpp, through host.h) and what the tests set and
-// read (hooks.cpp, through headless.h).
+// The headless host's one machine: what the program sees of it (host.cpp,
+// through host.h) and what the tests set and read (the test hooks,
+// hooks/hooks.cpp, through headless.h).
 #pragma once
 
 #include <cstdint>
@@ -12,13 +12,16 @@
 #include <vector>
 
 #include "host/clock.h"
-#include "host/headless/headless.h"
+#include "host/headless/throws.h"
 #include "host/host.h"
 
 namespace headless::machine {
 
 struct HostWindow {
-    headless::WindowInfo info;
+    std::string caption;
+    int clientX = 0, clientY = 0, clientW = 0, clientH = 0;
+    bool shown = false;
+    bool destroyed = false;
     // The client pixels as last presented. Every drawing on the window is
     // presented at once, so while the window lives they are its own pixels;
     // a copy is kept only when it goes.
@@ -36,15 +39,11 @@ struct Machine {
     int presents = 0;
     int sleeps = 0;
     uint64_t slept = 0;
-    std::vector<headless::SoundCall> sounds;
     std::shared_ptr<const host::Sound> playing;  // what the host was last asked to play
     std::function<void()> onPresent, onWait;
-    std::function<void(UINT, WPARAM, LPARAM)> onMessage;
     std::multimap<uint32_t, std::function<void()>> timeline;  // input by the clock time it comes at, in order
     bool woken = false;
     bool failWindows = false;
-    bool recording = false;
-    std::vector<headless::Call> calls;
 };
 
 // The machine the tests drive; Reset replaces it.

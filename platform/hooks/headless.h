@@ -1,5 +1,7 @@
-// Test hooks of the headless host: a machine with no display, no mouse and
-// no speaker, whose clock, buttons and pointer the test sets by hand.
+// The test hooks: the headless host, a machine with no display, no mouse
+// and no speaker, whose clock, buttons and pointer the test sets by hand,
+// and what the tests read of the platform on it (the calls made, the sounds
+// asked for, the objects alive).
 #pragma once
 
 #include <cstddef>
@@ -9,20 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "../pixels.h"
+#include "../host/headless/throws.h"
+#include "../host/pixels.h"
 #include "platform.h"
 
 namespace headless {
 
-// ExitProcess on the headless host throws this instead of ending the test.
-struct ProcessExit {
-    unsigned code;
-};
-
-// Raised when the program would wait for input that no test will ever give.
-struct WouldBlock : std::runtime_error {
-    WouldBlock() : std::runtime_error("headless host: nothing left to wait for") {}
-};
+// ExitProcess throws ProcessExit instead of ending the test, and a wait for
+// something that no test will ever give raises WouldBlock (throws.h).
 
 struct SoundCall {
     std::string name;

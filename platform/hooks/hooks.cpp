@@ -1,10 +1,11 @@
-// The headless host's test hooks (headless.h): the test sets the machine's
-// clock, screen and input and reads back its windows and frames. What the
-// tests see of the platform beyond the machine (the record of calls, the
-// sounds asked for) comes from watch.h; the objects alive, the deferral's
-// switch, window DCs on a test's pixels and the decoders' allocations from
-// the modules' own headers for the rest of platform/. Reset tells the
-// platform the machine is new.
+// The test hooks (headless.h), the platform's and not a host's: the test
+// sets the headless machine's clock, screen and input and reads back its
+// windows and frames (host/headless/machine.h). What the tests see of the
+// platform beyond the machine (the record of calls, the sounds asked for,
+// the messages taken) comes from watch.h and is kept here; the objects
+// alive, the deferral's switch, window DCs on a test's pixels and the
+// decoders' allocations from the modules' own headers for the rest of
+// platform/. Reset tells the platform the machine is new.
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -15,26 +16,36 @@
 #include "common/watch.h"
 #include "decoders/decoders.h"
 #include "gdi32/gdi32.h"
-#include "host/headless/headless.h"
+#include "hooks/headless.h"
 #include "host/headless/machine.h"
 
 using namespace headless::machine;
 
 namespace {
 
+// What the tests watch of the platform on the current machine; Reset
+// starts it anew with the machine.
+struct Watched {
+    std::vector<headless::SoundCall> sounds;
+    std::function<void(UINT, WPARAM, LPARAM)> onMessage;
+    bool recording = false;
+    std::vector<headless::Call> calls;
+};
+Watched watched;
+
 // What the platform reports goes into the current machine's record.
 [[maybe_unused]] const bool watching = [] {
     platform::watch::WatchCalls([](const char* call, const void* handle, const char* text, int count) {
-        Machine& m = Current();
-        if (!m.recording) return;
-        m.calls.push_back(headless::Call{call, handle, text && count > 0 ? std::string(text, count) : std::string()});
+        if (!watched.recording) return;
+        watched.calls.push_back(
+            headless::Call{call, handle, text && count > 0 ? std::string(text, count) : std::string()});
     });
     platform::watch::WatchSounds([](const char* name, uint32_t flags, bool played) {
-        Current().sounds.push_back(headless::SoundCall{name ? name : "", flags, played});
+        watched.sounds.push_back(headless::SoundCall{name ? name : "", flags, played});
     });
     platform::watch::WatchMessages([](uint32_t message, uintptr_t wParam, intptr_t lParam) {
-        if (!Current().onMessage) return;
-        std::function<void(UINT, WPARAM, LPARAM)> hook = Current().onMessage;
+        if (!watched.onMessage) return;
+        std::function<void(UINT, WPARAM, LPARAM)> hook = watched.onMessage;
         hook(message, wParam, lParam);
     });
     platform::rest::Allow(false);
@@ -98,6 +109,7 @@ namespace headless {
 void Reset() {
     platform::watch::MachineReplaced();
     Current() = Machine();
+    watched = Watched();
     platform::DeferDrawing(true);
     platform::rest::Allow(false);
 }
@@ -135,8 +147,8 @@ void RequestClose() { Queue(host::EventKind::Close, 0); }
 int SleepCalls() { return Current().sleeps; }
 uint64_t SleptMilliseconds() { return Current().slept; }
 
-const std::vector<SoundCall>& Sounds() { return Current().sounds; }
-void ClearSounds() { Current().sounds.clear(); }
+const std::vector<SoundCall>& Sounds() { return watched.sounds; }
+void ClearSounds() { watched.sounds.clear(); }
 std::vector<int16_t> LastSoundPlayed() {
     const std::shared_ptr<const host::Sound>& sound = Current().playing;
     return sound ? sound->samples : std::vector<int16_t>{};
@@ -144,7 +156,8 @@ std::vector<int16_t> LastSoundPlayed() {
 
 std::vector<WindowInfo> Windows() {
     std::vector<WindowInfo> list;
-    for (const HostWindow& w : Current().windows) list.push_back(w.info);
+    for (const HostWindow& w : Current().windows)
+        list.push_back(WindowInfo{w.caption, w.clientX, w.clientY, w.clientW, w.clientH, w.shown, w.destroyed});
     return list;
 }
 
@@ -170,7 +183,7 @@ bool SaveScreen(const std::string& path) {
 
 void At(uint32_t when, std::function<void()> input) { Current().timeline.emplace(when, std::move(input)); }
 
-void OnMessage(std::function<void(UINT, WPARAM, LPARAM)> hook) { Current().onMessage = std::move(hook); }
+void OnMessage(std::function<void(UINT, WPARAM, LPARAM)> hook) { watched.onMessage = std::move(hook); }
 
 void RestWhenIdle(bool on) { platform::rest::Allow(on); }
 
@@ -197,8 +210,8 @@ void WatchDecoderAllocations(size_t* largest) { platform::WatchDecoderAllocation
 
 void FailWindowCreation(bool on) { Current().failWindows = on; }
 
-void RecordCalls(bool on) { Current().recording = on; }
+void RecordCalls(bool on) { watched.recording = on; }
 
-const std::vector<Call>& Calls() { return Current().calls; }
+const std::vector<Call>& Calls() { return watched.calls; }
 
 }  // namespace headless
