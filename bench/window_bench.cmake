@@ -3,7 +3,7 @@
 # around RenderFrame and Shutdown. Included from the top-level CMakeLists.txt
 # in both builds, after the program targets. The test command only checks
 # that the benchmark runs: a second of each case, the figures not judged.
-set(WINDOW_BENCH_WRAP -Wl,--wrap=_Z11RenderFramev -Wl,--wrap=_Z8Shutdownv)
+set(WINDOW_BENCH_WRAP -Wl,--wrap=RenderFrame -Wl,--wrap=Shutdown)
 if(WIN32)
   add_executable(VorlaniWindowBench WIN32
     ${CMAKE_SOURCE_DIR}/shell/main.cpp ${CMAKE_SOURCE_DIR}/bench/window_frame_count.cpp)
@@ -18,7 +18,7 @@ else()
   add_executable(vorlani_window_bench
     ${CMAKE_SOURCE_DIR}/shell/main.cpp ${CMAKE_SOURCE_DIR}/bench/window_frame_count.cpp)
   target_link_libraries(vorlani_window_bench PRIVATE vorlani_game vorlani_platform_sdl)
-  target_link_options(vorlani_window_bench PRIVATE ${WINDOW_BENCH_WRAP} -Wl,--wrap=_Z10PlaySoundAPKcP11HINSTANCE__j)
+  target_link_options(vorlani_window_bench PRIVATE ${WINDOW_BENCH_WRAP} -Wl,--wrap=PlaySoundA)
   add_test(NAME window_bench_linux
     COMMAND python3 ${CMAKE_SOURCE_DIR}/bench/window_bench --seconds 1 --linux $<TARGET_FILE:vorlani_window_bench>)
   set_tests_properties(window_bench_linux PROPERTIES TIMEOUT 120 ENVIRONMENT PYTHONPATH=${CMAKE_SOURCE_DIR}

@@ -1,11 +1,15 @@
 // Frame counter for the window benchmark, linked into a benchmark-only copy
 // of the program with the linker's --wrap, so the game's own sources stay as
 // they ship:
-//   --wrap=_Z11RenderFramev   every frame passes through here first
-//   --wrap=_Z8Shutdownv       the end sequence writes the count
+//   --wrap=RenderFrame   every frame passes through here first
+//   --wrap=Shutdown      the end sequence writes the count
 //
 // In the Linux copy also
-//   --wrap=PlaySoundA (its C++ name)   each sound started is logged
+//   --wrap=PlaySoundA    each sound started is logged
+//
+// Each is a name with C linkage, and each wrapper is declared with the type
+// of the function it wraps, from the game's or the platform's own header: a
+// changed signature fails the build here.
 //
 // VORLANI_FRAMES names the file the count goes to (standard error if unset).
 // VORLANI_SOUNDS names a file that gets, for each sound the game starts, the
@@ -18,14 +22,22 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/frame.h"
+#include "shell/shutdown.h"
+
 #ifndef _WIN32
 #include <time.h>
 
 #include "platform.h"
 #endif
 
-extern "C" void __real__Z11RenderFramev();
-extern "C" void __real__Z8Shutdownv();
+extern "C" {
+decltype(RenderFrame) __real_RenderFrame, __wrap_RenderFrame;
+decltype(Shutdown) __real_Shutdown, __wrap_Shutdown;
+#ifndef _WIN32
+decltype(PlaySoundA) __real_PlaySoundA, __wrap_PlaySoundA;
+#endif
+}
 
 namespace {
 
@@ -52,17 +64,17 @@ void StartCounting(Clock::time_point now) {
 
 }  // namespace
 
-extern "C" void __wrap__Z11RenderFramev() {
+void __wrap_RenderFrame() {
     Clock::time_point now = Clock::now();
     if (totalFrames == 0) StartCounting(now);
     ++totalFrames;
     lastFrame = now;
     if (haveWindow && now >= windowFrom && now < windowTo) ++windowFrames;
-    __real__Z11RenderFramev();
+    __real_RenderFrame();
 }
 
-extern "C" void __wrap__Z8Shutdownv() {
-    __real__Z8Shutdownv();
+void __wrap_Shutdown() {
+    __real_Shutdown();
     // Shutdown runs once more when the tile picture is missing; the last
     // call writes the final count.
     long long spanMs =
@@ -75,9 +87,7 @@ extern "C" void __wrap__Z8Shutdownv() {
 }
 
 #ifndef _WIN32
-extern "C" BOOL __real__Z10PlaySoundAPKcP11HINSTANCE__j(LPCSTR sound, HMODULE module, DWORD flags);
-
-extern "C" BOOL __wrap__Z10PlaySoundAPKcP11HINSTANCE__j(LPCSTR sound, HMODULE module, DWORD flags) {
+BOOL __wrap_PlaySoundA(LPCSTR sound, HMODULE module, DWORD flags) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     if (const char* path = std::getenv("VORLANI_SOUNDS")) {
@@ -86,6 +96,6 @@ extern "C" BOOL __wrap__Z10PlaySoundAPKcP11HINSTANCE__j(LPCSTR sound, HMODULE mo
             std::fclose(out);
         }
     }
-    return __real__Z10PlaySoundAPKcP11HINSTANCE__j(sound, module, flags);
+    return __real_PlaySoundA(sound, module, flags);
 }
 #endif

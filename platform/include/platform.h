@@ -21,6 +21,10 @@
 #define WINAPI
 #define CALLBACK
 
+// Declared with C linkage, as Windows' own headers declare them: each call
+// has the one name the API gives it.
+extern "C" {
+
 // ---------------------------------------------------------------- types
 typedef int BOOL;
 typedef unsigned char BYTE;
@@ -343,5 +347,7 @@ DWORD timeGetTime(void);
 
 // ---------------------------------------------------------------- the program's entry, as on Windows
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);
+
+}  // extern "C"
 
 #endif

@@ -71,13 +71,8 @@ int main(int argc, char** argv) {
             GdiFont::Glyph g;
             RenderGlyph(*font, byte, g);
             PreparedGlyph p;
+            static_cast<GlyphImage&>(p) = g;
             p.byte = byte;
-            p.advance = g.advance;
-            p.left = g.left;
-            p.top = g.top;
-            p.columns = g.columns;
-            p.rows = g.rows;
-            p.level = g.level;
             prepared.glyphs.push_back(p);
         }
         faces.push_back(prepared);

@@ -19,6 +19,15 @@ struct FaceSource {
     virtual ~FaceSource() = default;
 };
 
+// What a source renders of one glyph: the glyph source gives it, the
+// prepared glyphs' file keeps it (prepared_file.h).
+struct GlyphImage {
+    int left = 0, top = 0;  // bitmap origin from the pen position on the baseline
+    int columns = 0, rows = 0;
+    int advance = 0;
+    std::vector<uint8_t> level;  // columns x rows, 0 or 2 to 16 sixteenths of ink
+};
+
 struct GdiFont {
     // The request.
     int height = 0;
@@ -32,13 +41,8 @@ struct GdiFont {
     int ascent = 0;
     int descent = 0;
     std::unique_ptr<FaceSource> source;
-    struct Glyph {
+    struct Glyph : GlyphImage {  // what the source renders, then:
         bool ready = false;
-        // What the source renders.
-        int left = 0, top = 0;  // bitmap origin from the pen position on the baseline
-        int columns = 0, rows = 0;
-        int advance = 0;
-        std::vector<uint8_t> level;  // columns x rows, 0 or 2 to 16 sixteenths of ink
         // What the text module derives from the levels. The inked pixels as
         // runs along the rows: every pixel in a run has some ink, and none
         // outside one.

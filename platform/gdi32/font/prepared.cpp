@@ -72,12 +72,7 @@ bool OpenFace(GdiFont& font) {
 void RenderGlyph(GdiFont& font, unsigned char byte, GdiFont::Glyph& g) {
     for (const PreparedGlyph& p : static_cast<PreparedSource&>(*font.source).face.glyphs) {
         if (p.byte != byte) continue;
-        g.advance = p.advance;
-        g.left = p.left;
-        g.top = p.top;
-        g.columns = p.columns;
-        g.rows = p.rows;
-        g.level = p.level;
+        static_cast<GlyphImage&>(g) = p;
         return;
     }
 }

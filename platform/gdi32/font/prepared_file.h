@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "gdi32/font/face.h"
+
 namespace platform {
 
-struct PreparedGlyph {
+struct PreparedGlyph : GlyphImage {
     unsigned char byte = 0;
-    int advance = 0, left = 0, top = 0, columns = 0, rows = 0;
-    std::vector<unsigned char> level;  // columns x rows
 };
 struct PreparedFace {
     int height = 0, width = 0, weight = 0;
