@@ -34,6 +34,12 @@ Result Pass(std::string detail = "") { return Result{Outcome::Pass, std::move(de
 Result Fail(std::string detail) { return Result{Outcome::Fail, std::move(detail)}; }
 Result NotApplicable(std::string why) { return Result{Outcome::NotApplicable, std::move(why)}; }
 
+const char* KindName(host::EventKind kind) {
+    static const char* const names[] = {"MouseMove", "ButtonDown", "ButtonUp", "KeyDown", "KeyUp", "Close"};
+    const int i = static_cast<int>(kind);
+    return i >= 0 && i < 6 ? names[i] : "(no kind)";
+}
+
 std::string Ms(uint32_t ms) { return std::to_string(ms) + " ms"; }
 
 uint32_t Since(uint32_t start) { return host::Milliseconds() - start; }
@@ -171,7 +177,7 @@ Result PollDoesNotWait(Outside&) {
     const uint32_t start = host::Milliseconds();
     for (int i = 0; i < 50; ++i) {
         host::Event e;
-        if (host::PollEvent(&e)) return Fail("an event of kind " + std::to_string(int(e.kind)) + " with none made");
+        if (host::PollEvent(&e)) return Fail(std::string("a ") + KindName(e.kind) + " with none made");
     }
     const uint32_t took = Since(start);
     if (took > 200) return Fail("50 calls with nothing queued took " + Ms(took));
@@ -246,7 +252,7 @@ Result NoSuchKey(Outside&) {
 std::string EndedWith() {
     host::Event e;
     if (!host::PollEvent(&e)) return "nothing to take";
-    return "an event of kind " + std::to_string(int(e.kind)) + " to take";
+    return std::string("a ") + KindName(e.kind) + " to take";
 }
 
 Result LastsItsLimit(Outside&) {
