@@ -62,6 +62,7 @@ struct User32 {
     WPARAM quitCode = 0;
     bool pressedSince[256] = {};
     bool seenDown[256] = {};
+    bool altDown = false;            // VK_MENU, as its key events went
     int pointerX = 0, pointerY = 0;  // screen position of the last pointer event
 };
 
@@ -87,6 +88,11 @@ inline Window* Find(HWND handle) {
 }
 
 inline LPARAM PackPoint(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
+
+// A key message's flags: Alt held (the context code), the key down before,
+// the key going up; each with a repeat count of 1.
+constexpr LPARAM kAltDown = 0x20000000;
+constexpr LPARAM kKeyGoingUp = static_cast<LPARAM>(0xC0000000u);
 
 // Drops what is queued for a window that goes (queue.cpp).
 void ForgetMessagesOf(HWND window);
