@@ -23,6 +23,24 @@ constexpr int kMaxClientSide = 16384;
 
 uintptr_t nextHandle = 0x00010010;  // never reset: old handles stay dead
 
+// A new machine (the headless host's Reset) has no windows, DCs or input;
+// the classes are the program's, not the machine's: they stay.
+void DropEverything() {
+    User32& u = State();
+    for (auto& entry : u.windows)
+        if (entry.second->dc) platform::DestroyWindowDC(entry.second->dc);
+    for (HDC dc : u.screenDCs) platform::DestroyWindowDC(dc);
+    std::map<std::string, WindowClass> classes = std::move(u.classes);
+    WORD nextAtom = u.nextAtom;
+    u = User32();
+    u.classes = std::move(classes);
+    u.nextAtom = nextAtom;
+}
+[[maybe_unused]] const bool dropping = [] {
+    platform::watch::OnReplace(DropEverything);
+    return true;
+}();
+
 bool IsAtom(const char* name) { return reinterpret_cast<uintptr_t>(name) < 0x10000; }
 
 WindowClass* FindClass(const char* name) {
