@@ -18,6 +18,11 @@
 
 namespace platform::user32 {
 
+// The classic metrics of a fixed-frame window with a caption.
+constexpr int kCaption = 19;
+constexpr int kFixedFrame = 3;
+constexpr int kBorder = 1;
+
 // Each of the thread's queues, posted messages and input, holds at most this
 // many: the real posted queue's limit, which input shares.
 constexpr size_t kMaxQueued = 10000;
