@@ -1,9 +1,8 @@
-// The rest's rule (common/rest.h): what the pass since the last Sleep did.
+// The rest's rule (common/rest.h): what the pass since the last one did.
 #include "common/rest.h"
 
-#include <algorithm>
-
 #include "common/watch.h"
+#include "host/host.h"
 
 namespace platform::rest {
 namespace {
@@ -11,6 +10,8 @@ namespace {
 struct Pass {
     bool allowed = true;
     bool active = true;  // the first pass has always done something
+    bool slept = true;   // a Sleep since the last paint (or none yet): the loop paces itself
+    uint32_t lastPaint = 0;
     uint16_t answers[256] = {};
 };
 
@@ -44,7 +45,23 @@ uint32_t SleepFor(uint32_t asked) {
     Pass& p = Current();
     const bool rest = p.allowed && !p.active;
     p.active = false;
-    return rest ? std::max(asked, kLongest) : asked;
+    p.slept = true;
+    return rest ? host::kForever : asked;
+}
+
+uint32_t PaintAfter(uint32_t now) {
+    Pass& p = Current();
+    if (p.slept) {  // the pass goes on to its Sleep
+        p.slept = false;
+        p.lastPaint = now;
+        return 0;
+    }
+    const bool quiet = p.allowed && !p.active;
+    p.active = false;
+    const uint32_t since = now - p.lastPaint;
+    const uint32_t wait = quiet && since < kRefresh ? kRefresh - since : 0;
+    p.lastPaint = now + wait;
+    return wait;
 }
 
 void Allow(bool on) { Current().allowed = on; }

@@ -24,11 +24,6 @@ HandleTable& Handles() {
 
 LastDc lastDc;
 
-uint64_t NewStamp() {
-    static uint64_t last = 0;
-    return ++last;
-}
-
 uint32_t Allocate(Kind kind, bool stock) {
     HandleTable& t = Handles();
     uint32_t index;

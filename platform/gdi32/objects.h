@@ -28,7 +28,10 @@ enum class Kind : uint8_t { Free, Dc, Bitmap, Brush, Pen, Font };
 constexpr uint64_t kMaxSurfaceBytes = 64ull << 20;
 
 // A number never given twice: the stamps of bitmaps' pixels and of fonts.
-uint64_t NewStamp();
+inline uint64_t NewStamp() {
+    static uint64_t last = 0;
+    return ++last;
+}
 
 struct Bitmap {
     host::Pixels pixels;

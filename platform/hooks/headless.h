@@ -47,7 +47,9 @@ uint32_t Clock();
 void MoveMouse(int x, int y);
 void PressButton(int virtualKey);  // VK_LBUTTON, VK_RBUTTON, VK_MBUTTON
 void ReleaseButton(int virtualKey);
-// A press outside every window: the button goes down with no event.
+// A press outside every window: the button goes down with no event (the
+// host's waits end for it all the same), and until it goes up the pointer's
+// moves go to the window it went down on, none to the program's.
 void PressButtonOutside(int virtualKey);
 void ReleaseButtonOutside(int virtualKey);
 void PressKey(int virtualKey);
@@ -56,18 +58,21 @@ void RequestClose();  // the window's close box
 
 // Runs `input` (which queues input, as above) when the machine's clock
 // reaches `when`: the first time the program takes the host's events after
-// that, or at once when it waits, the clock then moving on to `when` (a wait
-// that would end sooner ends at its limit). Items at the same time run in
-// the order given. A wait with nothing queued and nothing set for a time
-// raises WouldBlock.
+// that, or when it waits, the clock then moving on to `when`. A wait ends
+// only when the host has something (an event queued, a button changed
+// anywhere, a Wake) or at its limit, as a real host's: an item that gives it
+// nothing lets it run on to the next. Items at the same time run in the
+// order given. A wait with no limit, nothing queued and nothing set for a
+// time raises WouldBlock.
 void At(uint32_t when, std::function<void()> input);
 
-// The platform's rest (a Sleep that runs on, up to a second, after a pass
-// that could not have changed anything, until input comes): off at the
-// start and after Reset, so every Sleep lasts what it asked. A Sleep that
-// rests waits for input instead, which moves the clock but is no Sleep of
-// the host (SleepCalls, SleptMilliseconds), but for what is left of the time
-// asked when input comes sooner.
+// The platform's rest (after a pass that could not have changed anything, a
+// Sleep that runs on until the host has something, and a held button's next
+// paint that waits for it or the screen's next refresh): off at the start
+// and after Reset, so every Sleep lasts what it asked and every paint comes
+// at once. A Sleep that rests waits instead, which moves the clock but is no
+// Sleep of the host (SleepCalls, SleptMilliseconds), but for what is left of
+// the time asked when something comes sooner.
 void RestWhenIdle(bool on);
 
 // Sleep calls since Reset and the milliseconds they asked for.

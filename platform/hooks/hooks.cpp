@@ -74,6 +74,29 @@ void SetKey(int virtualKey, bool down, host::EventKind kind) {
     Queue(kind, virtualKey);
 }
 
+int FlagOfButton(int virtualKey) {
+    switch (virtualKey) {
+        case VK_LBUTTON: return MK_LBUTTON;
+        case VK_RBUTTON: return MK_RBUTTON;
+        case VK_MBUTTON: return MK_MBUTTON;
+        default: return 0;
+    }
+}
+
+// A mouse button goes down or up with no event: a real host still wakes
+// for it. Down, the window under the pointer holds the capture until it
+// goes up.
+void SetButtonOutside(int virtualKey, bool down) {
+    if (!ValidKey(virtualKey)) return;
+    Machine& m = Current();
+    if (m.down[virtualKey] != down) m.buttonChanged = true;
+    m.down[virtualKey] = down;
+    if (down)
+        m.heldFromOutside |= FlagOfButton(virtualKey);
+    else
+        m.heldFromOutside &= ~FlagOfButton(virtualKey);
+}
+
 // A bitmap file of the pixels: 24 bits, bottom-up rows padded to four bytes.
 std::vector<unsigned char> BitmapFile(const host::Pixels& pixels) {
     const size_t row = (static_cast<size_t>(pixels.width) * 3 + 3) / 4 * 4;
@@ -122,22 +145,22 @@ void SetScreenSize(int width, int height) {
 void SetClock(uint32_t milliseconds) { Current().clock = milliseconds; }
 uint32_t Clock() { return Current().clock; }
 
+// While a button pressed outside is down, the window it went down on has
+// the moves: the program's windows get none.
 void MoveMouse(int x, int y) {
     Current().pointerX = x;
     Current().pointerY = y;
-    Queue(host::EventKind::MouseMove, 0);
+    if (!Current().heldFromOutside) Queue(host::EventKind::MouseMove, 0);
 }
 
 void PressButton(int virtualKey) { SetKey(virtualKey, true, host::EventKind::ButtonDown); }
-void ReleaseButton(int virtualKey) { SetKey(virtualKey, false, host::EventKind::ButtonUp); }
-
-void PressButtonOutside(int virtualKey) {
-    if (ValidKey(virtualKey)) Current().down[virtualKey] = true;
+void ReleaseButton(int virtualKey) {
+    Current().heldFromOutside &= ~FlagOfButton(virtualKey);
+    SetKey(virtualKey, false, host::EventKind::ButtonUp);
 }
 
-void ReleaseButtonOutside(int virtualKey) {
-    if (ValidKey(virtualKey)) Current().down[virtualKey] = false;
-}
+void PressButtonOutside(int virtualKey) { SetButtonOutside(virtualKey, true); }
+void ReleaseButtonOutside(int virtualKey) { SetButtonOutside(virtualKey, false); }
 
 void PressKey(int virtualKey) { SetKey(virtualKey, true, host::EventKind::KeyDown); }
 void ReleaseKey(int virtualKey) { SetKey(virtualKey, false, host::EventKind::KeyUp); }

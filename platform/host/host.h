@@ -57,7 +57,13 @@ void Present(int window, const Pixels& client, int firstRow, int endRow);
 
 // Takes the next event without waiting; false if there is none.
 bool PollEvent(Event* event);
-// Waits until an event may be there, at most `timeoutMs`.
+// A wait with no limit.
+constexpr uint32_t kForever = UINT32_MAX;
+// Waits until the host has something, at most `timeoutMs` (kForever: no
+// limit). It has something when an event may be there, when a mouse button
+// went down or up anywhere on the screen (in no window of the program too:
+// KeyDown's answer changed), or when Wake was called since the last wait;
+// nothing else ends the wait early, so a program waiting at rest is asleep.
 void WaitEvent(uint32_t timeoutMs);
 // Says that the program itself queued something a waiting loop should see
 // (a posted message, a quit, an invalidated window).

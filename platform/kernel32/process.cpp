@@ -10,9 +10,9 @@ HMODULE GetModuleHandleA(LPCSTR moduleName) {
 }
 
 // At least what was asked, as Windows promises. After a pass that could not
-// have changed anything it waits instead, until the host has something or
-// the rest's time is up (common/rest.h), and sleeps what is left of the time
-// asked if something comes sooner: one wake-up a rest.
+// have changed anything it waits instead, until the host has something
+// (common/rest.h), and sleeps what is left of the time asked if something
+// comes sooner: one wake-up a rest.
 void Sleep(DWORD milliseconds) {
     const uint32_t rest = platform::rest::SleepFor(milliseconds);
     if (rest == milliseconds) {

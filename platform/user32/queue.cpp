@@ -46,7 +46,20 @@ uintptr_t WindowOfEvent(const host::Event& e) {
     return 0;
 }
 
-void Translate(const host::Event& e) {
+// A key's message: with Alt held, and for Alt itself going down, the
+// system's kind, which DefWindowProcA answers (Alt+F4).
+void QueueKey(HWND focus, int key, bool down) {
+    User32& u = State();
+    const bool system = u.altDown && (down || key != VK_MENU);
+    if (key == VK_MENU) u.altDown = down;
+    const UINT message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    const LPARAM flags = (system ? kAltDown : 0) | (down ? 0 : kKeyGoingUp) | 1;
+    QueueInput(focus, message, static_cast<WPARAM>(key), flags);
+}
+
+// Turns an event into input; false when it gives the program nothing it
+// can see (a move off its windows).
+bool Translate(const host::Event& e) {
     User32& u = State();
     uintptr_t target = WindowOfEvent(e);
     Window* w = target ? Find(HandleOf(target)) : nullptr;
@@ -55,52 +68,50 @@ void Translate(const host::Event& e) {
     if (down && e.key >= 0 && e.key < 256) u.pressedSince[e.key] = true;
     switch (e.kind) {
         case host::EventKind::MouseMove:
-            if (!inside) return;  // no capture: moves off the client area aren't ours
+            if (!inside) return false;  // no capture: moves off the client area aren't ours
             u.pointerX = w->clientX + e.x;
             u.pointerY = w->clientY + e.y;
             QueueInput(HandleOf(target), WM_MOUSEMOVE, ButtonFlags(e.buttons), PackPoint(e.x, e.y));
-            return;
+            return true;
         case host::EventKind::ButtonDown:
         case host::EventKind::ButtonUp: {
-            if (!inside) return;
+            if (!inside) return true;  // the key state changed all the same
             UINT message;
             switch (e.key) {
                 case VK_LBUTTON: message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
                 case VK_RBUTTON: message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
                 case VK_MBUTTON: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
-                default: return;
+                default: return true;
             }
             QueueInput(HandleOf(target), message, ButtonFlags(e.buttons), PackPoint(e.x, e.y));
-            return;
+            return true;
         }
         case host::EventKind::KeyDown:
         case host::EventKind::KeyUp: {
             uintptr_t focus = w ? target : u.active;
-            if (!focus || !Find(HandleOf(focus))) return;
-            QueueInput(HandleOf(focus), down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(e.key),
-                       down ? 1 : static_cast<LPARAM>(0xC0000001u));
-            return;
+            if (!focus || !Find(HandleOf(focus))) return true;
+            QueueKey(HandleOf(focus), e.key, down);
+            return true;
         }
         case host::EventKind::Close: {
             // The close box: the real system sends WM_SYSCOMMAND/SC_CLOSE to the
             // window. Posting it keeps that inside the program's own loop.
-            if (!w || w->destroying) return;
+            if (!w || w->destroying) return false;
             MSG msg;
             MakeMessage(&msg, HandleOf(target), WM_SYSCOMMAND, SC_CLOSE, 0);
             if (u.posted.size() < kMaxQueued) u.posted.push_back(msg);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
-// Every event the host had is something the program may act on: the pass
-// that took it in doesn't rest.
+// Every event that gives the program something is one it may act on: the
+// pass that took it in doesn't rest.
 void PumpHost() {
     host::Event e{};
-    while (host::PollEvent(&e)) {
-        platform::rest::Report(platform::rest::Activity::Message);
-        Translate(e);
-    }
+    while (host::PollEvent(&e))
+        if (Translate(e)) platform::rest::Report(platform::rest::Activity::Message);
 }
 
 bool Matches(const MSG& msg, HWND filter, UINT low, UINT high) {
@@ -130,13 +141,15 @@ bool TakeFrom(std::deque<MSG>& queue, MSG* out, HWND filter, UINT low, UINT high
     return false;
 }
 
+enum class Taken { Nothing, Queued, Paint };
+
 // A message taken, other than the paint that comes whenever nothing else
 // is queued, is one the program acts on: that pass doesn't rest.
-bool TakeMessage(MSG* out, HWND filter, UINT low, UINT high, bool remove) {
+Taken TakeMessage(MSG* out, HWND filter, UINT low, UINT high, bool remove) {
     User32& u = State();
     const auto acted = [remove] {
         if (remove) platform::rest::Report(platform::rest::Activity::Message);
-        return true;
+        return Taken::Queued;
     };
     if (TakeFrom(u.posted, out, filter, low, high, remove)) return acted();
     if (u.quit && ((low == 0 && high == 0) || (WM_QUIT >= low && WM_QUIT <= high))) {
@@ -154,10 +167,10 @@ bool TakeMessage(MSG* out, HWND filter, UINT low, UINT high, bool remove) {
             if (!w || !w->shown || !w->hasUpdate || w->destroying) continue;
             if (filter && filter != HandleOf(value)) continue;
             MakeMessage(out, HandleOf(value), WM_PAINT, 0, 0);
-            return true;
+            return Taken::Paint;
         }
     }
-    return false;
+    return Taken::Nothing;
 }
 
 bool FilterIsBad(HWND filter) { return filter && filter != reinterpret_cast<HWND>(-1) && !Find(filter); }
@@ -197,16 +210,28 @@ void PostQuitMessage(int exitCode) {
     host::Wake();
 }
 
+// Waits until there is a message. A paint that would start a pass like the
+// last waits first, once, as the rest allows (common/rest.h): whatever comes
+// meanwhile goes before it.
 BOOL GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
     if (!msg) return -1;
+    bool paced = false;
     for (;;) {
         if (FilterIsBad(window)) return -1;
         PumpHost();
-        if (TakeMessage(msg, window, filterMin, filterMax, true)) {
+        const Taken taken = TakeMessage(msg, window, filterMin, filterMax, true);
+        if (taken == Taken::Paint && !paced) {
+            paced = true;
+            if (const uint32_t wait = platform::rest::PaintAfter(host::Milliseconds())) {
+                host::WaitEvent(wait);
+                continue;
+            }
+        }
+        if (taken != Taken::Nothing) {
             platform::watch::ReportMessage(msg->message, msg->wParam, msg->lParam);
             return msg->message == WM_QUIT ? 0 : 1;
         }
-        host::WaitEvent(100);
+        host::WaitEvent(host::kForever);
     }
 }
 
@@ -214,7 +239,7 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
     if (!msg || FilterIsBad(window)) return FALSE;
     PumpHost();
     const bool removing = (remove & PM_REMOVE) != 0;
-    if (!TakeMessage(msg, window, filterMin, filterMax, removing)) return FALSE;
+    if (TakeMessage(msg, window, filterMin, filterMax, removing) == Taken::Nothing) return FALSE;
     if (removing) platform::watch::ReportMessage(msg->message, msg->wParam, msg->lParam);
     return TRUE;
 }

@@ -18,6 +18,11 @@
 
 namespace platform::user32 {
 
+// The classic metrics of a fixed-frame window with a caption.
+constexpr int kCaption = 19;
+constexpr int kFixedFrame = 3;
+constexpr int kBorder = 1;
+
 // Each of the thread's queues, posted messages and input, holds at most this
 // many: the real posted queue's limit, which input shares.
 constexpr size_t kMaxQueued = 10000;
@@ -62,6 +67,7 @@ struct User32 {
     WPARAM quitCode = 0;
     bool pressedSince[256] = {};
     bool seenDown[256] = {};
+    bool altDown = false;            // VK_MENU, as its key events went
     int pointerX = 0, pointerY = 0;  // screen position of the last pointer event
 };
 
@@ -87,6 +93,11 @@ inline Window* Find(HWND handle) {
 }
 
 inline LPARAM PackPoint(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
+
+// A key message's flags: Alt held (the context code), the key down before,
+// the key going up; each with a repeat count of 1.
+constexpr LPARAM kAltDown = 0x20000000;
+constexpr LPARAM kKeyGoingUp = static_cast<LPARAM>(0xC0000000u);
 
 // Drops what is queued for a window that goes (queue.cpp).
 void ForgetMessagesOf(HWND window);

@@ -1,7 +1,8 @@
-// user32's windows: classes, top-level windows (create, show, destroy),
-// their DCs and painting, the default window procedure, the system metrics,
-// icons and cursors, over the host's windows. The message queue and input
-// are queue.cpp's.
+// user32's windows: classes and top-level windows (create, show, destroy,
+// where they are), over the host's windows. Their DCs and painting are
+// painting.cpp's, the default window procedure defwnd.cpp's, the system
+// metrics, icons and cursors metrics.cpp's, the message queue and input
+// queue.cpp's.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -15,13 +16,27 @@ using namespace platform::user32;
 
 namespace {
 
-// The classic metrics of a fixed-frame window with a caption.
-constexpr int kCaption = 19;
-constexpr int kFixedFrame = 3;
-constexpr int kBorder = 1;
 constexpr int kMaxClientSide = 16384;
 
 uintptr_t nextHandle = 0x00010010;  // never reset: old handles stay dead
+
+// A new machine (the headless host's Reset) has no windows, DCs or input;
+// the classes are the program's, not the machine's: they stay.
+void DropEverything() {
+    User32& u = State();
+    for (auto& entry : u.windows)
+        if (entry.second->dc) platform::DestroyWindowDC(entry.second->dc);
+    for (HDC dc : u.screenDCs) platform::DestroyWindowDC(dc);
+    std::map<std::string, WindowClass> classes = std::move(u.classes);
+    WORD nextAtom = u.nextAtom;
+    u = User32();
+    u.classes = std::move(classes);
+    u.nextAtom = nextAtom;
+}
+[[maybe_unused]] const bool dropping = [] {
+    platform::watch::OnReplace(DropEverything);
+    return true;
+}();
 
 bool IsAtom(const char* name) { return reinterpret_cast<uintptr_t>(name) < 0x10000; }
 
@@ -65,55 +80,6 @@ void Deactivate(uintptr_t value, bool appToo) {
     Send(handle, WM_KILLFOCUS, 0, 0);
 }
 
-void UnionUpdate(Window& w, const RECT* rect) {
-    RECT r{0, 0, w.client.width, w.client.height};
-    if (rect) {
-        r.left = std::max<LONG>(rect->left, 0);
-        r.top = std::max<LONG>(rect->top, 0);
-        r.right = std::min<LONG>(rect->right, w.client.width);
-        r.bottom = std::min<LONG>(rect->bottom, w.client.height);
-    }
-    if (r.left >= r.right || r.top >= r.bottom) return;
-    if (!w.hasUpdate) {
-        w.update = r;
-        w.hasUpdate = true;
-        return;
-    }
-    w.update.left = std::min(w.update.left, r.left);
-    w.update.top = std::min(w.update.top, r.top);
-    w.update.right = std::max(w.update.right, r.right);
-    w.update.bottom = std::max(w.update.bottom, r.bottom);
-}
-
-// Takes `rect` off the update box: exact when it covers the box or a whole
-// band at one of its edges, otherwise the box stays as it is.
-void SubtractUpdate(Window& w, const RECT* rect) {
-    if (!w.hasUpdate) return;
-    if (!rect) {
-        w.hasUpdate = false;
-        return;
-    }
-    RECT& u = w.update;
-    bool spansX = rect->left <= u.left && rect->right >= u.right;
-    bool spansY = rect->top <= u.top && rect->bottom >= u.bottom;
-    if (spansX && spansY) {
-        w.hasUpdate = false;
-        return;
-    }
-    if (spansX) {
-        if (rect->top <= u.top && rect->bottom > u.top)
-            u.top = rect->bottom;
-        else if (rect->bottom >= u.bottom && rect->top < u.bottom)
-            u.bottom = rect->top;
-    } else if (spansY) {
-        if (rect->left <= u.left && rect->right > u.left)
-            u.left = rect->right;
-        else if (rect->right >= u.right && rect->left < u.right)
-            u.right = rect->left;
-    }
-    if (u.left >= u.right || u.top >= u.bottom) w.hasUpdate = false;
-}
-
 // A window the platform can't make. A program that ends for want of it has
 // no way to tell the player why, so the platform says it on one line of
 // standard error. A window procedure refusing its own creation is the
@@ -128,10 +94,6 @@ std::string ClassName(LPCSTR name) {
     if (IsAtom(name)) return "#" + std::to_string(reinterpret_cast<uintptr_t>(name));
     return name;
 }
-
-// Predefined icons and cursors: handles that stand for them, never dereferenced.
-bool PredefinedIcon(uintptr_t id) { return id >= 32512 && id <= 32518; }
-bool PredefinedCursor(uintptr_t id) { return (id >= 32512 && id <= 32516) || (id >= 32640 && id <= 32651); }
 
 // Lets go of what a window holds below user32: its DC and its host window.
 void ReleaseHostParts(Window& w) {
@@ -289,7 +251,7 @@ BOOL ShowWindow(HWND handle, int command) {
     Send(handle, WM_SETFOCUS, 0, 0);
     Send(handle, WM_NCPAINT, 1, 0);
     if (!(w = Find(handle))) return FALSE;
-    UnionUpdate(*w, nullptr);  // shown: all of it wants painting
+    InvalidateRect(handle, nullptr, FALSE);  // shown: all of it wants painting
     Send(handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(w->dc), 0);
     Send(handle, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
     if (!(w = Find(handle))) return FALSE;
@@ -331,51 +293,6 @@ BOOL DestroyWindow(HWND handle) {
 
 BOOL IsWindow(HWND handle) { return Find(handle) ? TRUE : FALSE; }
 
-HDC GetDC(HWND handle) {
-    if (!handle) {
-        HDC dc = platform::CreateWindowDC(nullptr, nullptr);
-        if (dc) State().screenDCs.push_back(dc);
-        return dc;
-    }
-    Window* w = Find(handle);
-    return w ? w->dc : nullptr;
-}
-
-int ReleaseDC(HWND handle, HDC dc) {
-    User32& u = State();
-    auto it = std::find(u.screenDCs.begin(), u.screenDCs.end(), dc);
-    if (it != u.screenDCs.end()) {
-        platform::DestroyWindowDC(dc);
-        u.screenDCs.erase(it);
-        return 1;
-    }
-    // A window's DC is its own for its whole life.
-    Window* w = Find(handle);
-    return w && dc && w->dc == dc ? 1 : 0;
-}
-
-BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL) {
-    User32& u = State();
-    if (!handle) {
-        for (auto& entry : u.windows) UnionUpdate(*entry.second, nullptr);
-        host::Wake();
-        return TRUE;
-    }
-    Window* w = Find(handle);
-    if (!w) return FALSE;
-    UnionUpdate(*w, rect);
-    host::Wake();
-    return TRUE;
-}
-
-BOOL ValidateRect(HWND handle, const RECT* rect) {
-    if (!handle) return TRUE;
-    Window* w = Find(handle);
-    if (!w) return FALSE;
-    SubtractUpdate(*w, rect);
-    return TRUE;
-}
-
 BOOL GetClientRect(HWND handle, RECT* rect) {
     Window* w = Find(handle);
     if (!w || !rect) return FALSE;
@@ -388,49 +305,4 @@ BOOL GetWindowRect(HWND handle, RECT* rect) {
     if (!w || !rect) return FALSE;
     *rect = w->outer;
     return TRUE;
-}
-
-// ---------------------------------------------------------------- messages
-
-LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM) {
-    switch (message) {
-        case WM_NCCREATE: return TRUE;
-        case WM_CLOSE: DestroyWindow(handle); return 0;
-        case WM_SYSCOMMAND:
-            if ((wParam & 0xFFF0) == SC_CLOSE) Send(handle, WM_CLOSE, 0, 0);
-            return 0;
-        case WM_PAINT:
-            ValidateRect(handle, nullptr);  // as BeginPaint and EndPaint would
-            return 0;
-        case WM_NCHITTEST: return Find(handle) ? HTCLIENT : 0;
-        default: return 0;
-    }
-}
-
-// ---------------------------------------------------------------- metrics, resources
-
-int GetSystemMetrics(int index) {
-    int width = 0, height = 0;
-    switch (index) {
-        case SM_CXSCREEN: host::ScreenSize(&width, &height); return width;
-        case SM_CYSCREEN: host::ScreenSize(&width, &height); return height;
-        case SM_CYCAPTION: return kCaption;
-        case SM_CXFIXEDFRAME:
-        case SM_CYFIXEDFRAME: return kFixedFrame;
-        case SM_CXBORDER:
-        case SM_CYBORDER: return kBorder;
-        default: return 0;
-    }
-}
-
-HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
-    uintptr_t id = reinterpret_cast<uintptr_t>(name);
-    if (instance || !PredefinedIcon(id)) return nullptr;  // the program has no icons of its own
-    return reinterpret_cast<HICON>(0x00020000 + id);
-}
-
-HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
-    uintptr_t id = reinterpret_cast<uintptr_t>(name);
-    if (instance || !PredefinedCursor(id)) return nullptr;
-    return reinterpret_cast<HCURSOR>(0x00030000 + id);
 }

@@ -345,18 +345,61 @@ TEST_F(Runs, MouseMovesSetThePositionAndButtonsAndKeysChangeNothing) {
     EXPECT_EQ(afterKeys.moveCount, before.moveCount);
 }
 
-TEST_F(Runs, APressOutsideTheWindowStillCounts) {
-    int32_t countAfter = -1;
-    RunGame(kSeed, [&](int frame) {
-        if (frame == 1) board_cells::MoveMouseTo(2);  // tile 1 above the blank, then the pointer leaves
-        if (frame == 2) headless::PressButtonOutside(VK_LBUTTON);
-        if (frame == 5) {
-            headless::ReleaseButtonOutside(VK_LBUTTON);
-            countAfter = gameState.moveCount;
-            headless::RequestClose();
-        }
-    });
-    EXPECT_EQ(countAfter, 1) << "the press is located at the last position inside the window";
+// The buttons are read wherever the pointer is, and the pointer is where it
+// last was over the window: a press off the window is located there. Moves
+// while a button pressed off the window is down are the other window's.
+TEST_F(Runs, APressOutsideTheWindowIsWhereThePointerLastWasInside) {
+    const struct Case {
+        const char* name;
+        board_cells::Point last;  // the pointer's last place over the window
+        board_cells::Point out;   // where it leaves to and is pressed
+        board_cells::Point in;    // where it is dragged back in to, pressed (none: x < 0)
+        int moves;                // moves counted after the release
+        bool dealt;               // NEW dealt anew
+    } cases[] = {
+        {"from a tile beside the blank", board_cells::Centre(2), {250, 30}, {-1, -1}, 1, false},
+        {"from the NEW label", {90, 206}, {90, 300}, {-1, -1}, 0, true},
+        {"from a tile that can't move, across the edge of one that can",
+         board_cells::Centre(7),
+         {230, 150},
+         {-1, -1},
+         0,
+         false},
+        {"dragged in onto a tile that can move and released there",
+         board_cells::Centre(0),
+         {-30, 40},
+         board_cells::Centre(2),
+         0,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t dealt[9] = {}, movesAfter = -1, boardAfter[9] = {};
+        RunGame(kSeed, [&](int frame) {
+            if (frame == 1) {
+                for (int i = 0; i < 9; ++i) dealt[i] = gameState.board[i];
+                headless::MoveMouse(c.last.x, c.last.y);
+            }
+            if (frame == 2) headless::MoveMouse(c.out.x, c.out.y);
+            if (frame == 3) headless::PressButtonOutside(VK_LBUTTON);
+            if (frame == 5 && c.in.x >= 0) headless::MoveMouse(c.in.x, c.in.y);
+            if (frame == 7) {
+                if (c.in.x >= 0)
+                    headless::ReleaseButton(VK_LBUTTON);
+                else
+                    headless::ReleaseButtonOutside(VK_LBUTTON);
+            }
+            if (frame == 10) {
+                movesAfter = gameState.moveCount;
+                for (int i = 0; i < 9; ++i) boardAfter[i] = gameState.board[i];
+                headless::RequestClose();
+            }
+        });
+        EXPECT_EQ(movesAfter, c.moves);
+        bool same = true;
+        for (int i = 0; i < 9; ++i) same = same && (boardAfter[i] == dealt[i] || (dealt[i] == 9 && !boardAfter[i]));
+        EXPECT_EQ(!same, c.dealt || c.moves > 0) << "the board changed";
+    }
 }
 
 // A failed start: the window is shown and closed at once, Shutdown runs at

@@ -1,8 +1,10 @@
 // The platform's rest on the headless host: after a pass of a game-like loop
 // (one message, a paint that shows the same frame, a Sleep of 10 ms) that
-// could not have changed anything, the Sleep runs on, up to a second, until
-// input comes; anything the pass did that could change the next one keeps
-// it to what it asked.
+// could not have changed anything, the Sleep runs on until the host has
+// something; anything the pass did that could change the next one keeps it
+// to what it asked. While a button is held the loop doesn't sleep, and a
+// pass that changed nothing waits at its next paint for the host or the
+// screen's next refresh.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -29,7 +31,7 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 constexpr uint32_t kStart = 100000;
-constexpr uint32_t kFar = 50000000;  // an input set so far ahead that only the rest's limit ends a wait
+constexpr uint32_t kAway = 60000;  // how long a rest lasts here when nothing else comes: a minute
 
 class Rest : public ::testing::Test {
   protected:
@@ -40,7 +42,6 @@ class Rest : public ::testing::Test {
         headless::Reset();
         headless::SetClock(kStart);
         headless::RestWhenIdle(true);
-        headless::At(kFar, [] {});
         static WORD atom = [] {
             WNDCLASSA c = {};
             c.lpfnWndProc = Proc;
@@ -68,7 +69,11 @@ class Rest : public ::testing::Test {
     }
 
     // One pass of the loop, with `during` after the message's dispatch: how
-    // long its Sleep of `asked` ms lasted.
+    // long its Sleep of `asked` ms lasted. A minute after the Sleep begins
+    // the host gets something the program never asks about (a click of the
+    // middle button outside the window), so that a rest ends there if
+    // nothing comes sooner; one set for an earlier pass gives the host
+    // nothing.
     uint32_t Pass(const std::function<void()>& during = nullptr, DWORD asked = 10) {
         MSG msg = {};
         EXPECT_GT(GetMessageA(&msg, nullptr, 0, 0), 0);
@@ -76,9 +81,16 @@ class Rest : public ::testing::Test {
         if (during) during();
         GetAsyncKeyState(VK_LBUTTON);  // the loop's poll of the buttons
         uint32_t before = headless::Clock();
+        const int pass = ++passes;
+        headless::At(before + kAway, [this, pass] {
+            if (pass != passes) return;
+            headless::PressButtonOutside(VK_MBUTTON);
+            headless::ReleaseButtonOutside(VK_MBUTTON);
+        });
         Sleep(asked);
         return headless::Clock() - before;
     }
+    int passes = 0;
 };
 
 // Each thing a pass may do that could change the next pass, done once (after
@@ -114,17 +126,22 @@ TEST_F(Rest, APassThatDidSomethingSleepsWhatItAsked) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Whatever a case leaves queued is taken by the passes after it.
-        for (int i = 0; i < 3 && Pass() != 1000u; ++i) {}
-        ASSERT_EQ(Pass(), 1000u) << "quiet, the loop rests";
+        for (int i = 0; i < 3 && Pass() != kAway; ++i) {}
+        ASSERT_EQ(Pass(), kAway) << "quiet, the loop rests";
         if (c.before) Pass(c.before);
         EXPECT_EQ(Pass(c.action), 10u);
     }
 }
 
-TEST_F(Rest, QuietPassesRestUpToASecondAndAtLeastWhatTheyAsk) {
-    EXPECT_EQ(Pass(), 1000u);
-    EXPECT_EQ(Pass(nullptr, 0), 1000u);
-    EXPECT_EQ(Pass(nullptr, 1500), 1500u) << "what was asked, and no more";
+TEST_F(Rest, QuietPassesRestUntilTheHostHasSomethingAndAtLeastWhatTheyAsk) {
+    EXPECT_EQ(Pass(), kAway);
+    EXPECT_EQ(Pass(nullptr, 0), kAway);
+    headless::At(headless::Clock() + 700, [] {});
+    EXPECT_EQ(Pass(), kAway) << "an input set for a time that gives the host nothing doesn't end it";
+    headless::At(headless::Clock() + 700, [] { headless::MoveMouse(-5, -5); });
+    EXPECT_EQ(Pass(nullptr, 1500), 1500u) << "at least what was asked, though the host has something sooner";
+    headless::At(headless::Clock() + 700, [] { headless::MoveMouse(-5, -5); });
+    EXPECT_EQ(Pass(), 700u) << "a move off the window ends it, and gives the next pass nothing to do";
     headless::RestWhenIdle(false);
     EXPECT_EQ(Pass(), 10u) << "without the rest";
 }
@@ -145,6 +162,8 @@ TEST_F(Rest, ARestEndsWhenInputComes) {
     } cases[] = {
         {"a press", 250, [] { headless::PressButton(VK_LBUTTON); }, 250},
         {"a release", 40, [] { headless::ReleaseButton(VK_LBUTTON); }, 40},
+        {"a press outside the window", 3000, [] { headless::PressButtonOutside(VK_LBUTTON); }, 3000},
+        {"its release", 20, [] { headless::ReleaseButtonOutside(VK_LBUTTON); }, 20},
         {"a move", 999, [] { headless::MoveMouse(7, 7); }, 999},
         {"a key", 11, [] { headless::PressKey('A'); }, 11},
         {"input within what was asked", 4, [] { headless::MoveMouse(9, 9); }, 10},
@@ -152,7 +171,7 @@ TEST_F(Rest, ARestEndsWhenInputComes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        while (Pass() != 1000u) {}
+        while (Pass() != kAway) {}
         // The pass whose Sleep is cut short by the input.
         MSG msg = {};
         ASSERT_GT(GetMessageA(&msg, nullptr, 0, 0), 0);
@@ -163,6 +182,55 @@ TEST_F(Rest, ARestEndsWhenInputComes) {
         Sleep(10);
         EXPECT_EQ(headless::Clock() - before, c.slept);
     }
+}
+
+// While a button is held the loop takes no Sleep: a pass that changed
+// nothing waits at its next paint until the host has something, or the
+// screen's next refresh is due.
+TEST_F(Rest, AHeldButtonsPassesThatChangeNothingWaitForTheScreensRefresh) {
+    // One pass of the loop with the button down: how long from its start
+    // until the message it took was handed out.
+    const auto held = [](const std::function<void()>& during = nullptr) {
+        const uint32_t before = headless::Clock();
+        MSG msg = {};
+        EXPECT_GT(GetMessageA(&msg, nullptr, 0, 0), 0);
+        const uint32_t took = headless::Clock() - before;
+        DispatchMessageA(&msg);
+        if (during) during();
+        EXPECT_NE(GetAsyncKeyState(VK_LBUTTON), 0);
+        return took;
+    };
+    headless::MoveMouse(5, 5);
+    headless::PressButton(VK_LBUTTON);
+    for (int i = 0; i < 4 && held() != 16u; ++i) {}
+    ASSERT_EQ(held(), 16u) << "a pass like the last, at the screen's refresh";
+
+    struct Case {
+        const char* name;
+        uint32_t after;  // ms after the pass began
+        std::function<void()> input;
+        uint32_t took;
+    } cases[] = {
+        {"a move", 5, [] { headless::MoveMouse(6, 6); }, 5},
+        {"a press of another button outside the window", 9, [] { headless::PressButtonOutside(VK_RBUTTON); }, 9},
+        {"its release", 3, [] { headless::ReleaseButtonOutside(VK_RBUTTON); }, 3},
+        {"an input set for a time that gives the host nothing", 4, [] {}, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (held() != 16u) {}
+        headless::At(headless::Clock() + c.after, c.input);
+        EXPECT_EQ(held(), c.took);
+    }
+    while (held() != 16u) {}
+    held([&] {
+        SetPixel(frameDC, 3, 3, GetPixel(frameDC, 3, 3) ^ 0xFFFFFF);
+        Proc(window, WM_PAINT, 0, 0);
+    });
+    EXPECT_EQ(held(), 0u) << "after a new frame, the next pass at once";
+    headless::RestWhenIdle(false);
+    EXPECT_EQ(held(), 0u) << "without the rest";
+    EXPECT_EQ(held(), 0u);
 }
 
 }  // namespace

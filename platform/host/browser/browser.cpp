@@ -146,9 +146,16 @@ bool PollEvent(Event* event) {
     return true;
 }
 
-void WaitEvent(uint32_t timeoutMs) { vorlani_web_wait(timeoutMs, 1); }
+// The page's input is all events, whatever the pointer is over; a wait with
+// no limit sets no timer. The program's own Wake ends the next wait at once.
+static bool woken = false;
+void WaitEvent(uint32_t timeoutMs) {
+    if (!woken) vorlani_web_wait(timeoutMs, 1);
+    woken = false;
+}
 
-void Wake() {}  // one thread: whatever the program queued is seen before it waits
+// One thread: the program's Wake comes before its next wait, which it ends.
+void Wake() { woken = true; }
 
 void BeforeWindowProcedure() { vorlani_web_procedure(); }
 

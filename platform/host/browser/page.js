@@ -374,7 +374,7 @@ mergeInto(LibraryManager.library, {
         VorlaniWeb.turn(finish);  // input is there already: only the turn
         return;
       }
-      timer = setTimeout(finish, milliseconds >>> 0);
+      if (milliseconds >>> 0 !== 0xFFFFFFFF) timer = setTimeout(finish, milliseconds >>> 0);  // else no limit
       if (untilInput) VorlaniWeb.wake = finish;
       VorlaniWeb.waiting = watch;
       watch();

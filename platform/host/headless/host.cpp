@@ -102,20 +102,31 @@ bool PollEvent(Event* event) {
     return true;
 }
 
+// As a real host's: it ends for an event, a button changed anywhere, a Wake
+// or the limit, and for nothing else. The clock runs on to each input the
+// test set a time for, until one of those gives the wait something; with
+// nothing set and no limit, no one will ever end the wait.
 void WaitEvent(uint32_t timeoutMs) {
     Machine& m = Current();
-    m.woken = false;
     if (m.onWait) {
         std::function<void()> hook = m.onWait;
         hook();
     }
-    if (!m.events.empty() || m.woken) return;
-    // Nothing now: the time passes until the next input the test set, or
-    // the wait's limit. With none to come, no one will ever end the wait.
-    if (m.timeline.empty()) throw headless::WouldBlock();
-    const uint32_t until = m.timeline.begin()->first - m.clock;
-    if (static_cast<int32_t>(until) > 0) m.clock += std::min(until, timeoutMs);
-    RunDue();
+    const uint32_t start = m.clock;
+    const auto due = [&](uint32_t at) {
+        return timeoutMs != kForever && static_cast<int32_t>(at - start) >= static_cast<int32_t>(timeoutMs);
+    };
+    while (m.events.empty() && !m.woken && !m.buttonChanged) {
+        if (m.timeline.empty() && timeoutMs == kForever) throw headless::WouldBlock();
+        if (m.timeline.empty() || due(m.timeline.begin()->first)) {
+            m.clock = start + timeoutMs;
+            break;
+        }
+        if (static_cast<int32_t>(m.timeline.begin()->first - m.clock) > 0) m.clock = m.timeline.begin()->first;
+        RunDue();
+    }
+    m.woken = false;
+    m.buttonChanged = false;
 }
 
 void Wake() { Current().woken = true; }

@@ -42,7 +42,9 @@ struct Machine {
     std::shared_ptr<const host::Sound> playing;  // what the host was last asked to play
     std::function<void()> onPresent, onWait;
     std::multimap<uint32_t, std::function<void()>> timeline;  // input by the clock time it comes at, in order
-    bool woken = false;
+    bool woken = false;                                       // Wake called since the last wait
+    bool buttonChanged = false;                               // a mouse button went down or up since the last wait
+    int heldFromOutside = 0;  // the buttons down that went down outside every window, as MK_ flags
     bool failWindows = false;
 };
 

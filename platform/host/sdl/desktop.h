@@ -16,6 +16,12 @@ int WindowOf(Uint32 sdlId);
 // desktop closes.
 int NewestWindow();
 
+// From now on a mouse button going down or up anywhere on the screen ends
+// a wait for events (events.cpp), as the program reads the buttons wherever
+// the pointer is. On X11 only; elsewhere a wait ends for the program's own
+// windows' buttons.
+void WatchButtonsEverywhere();
+
 // Screen pixels per program pixel, each way (scale.cpp): chosen when the
 // display opens, fitted to the screen by the first window, then fixed.
 int Scale();

@@ -64,7 +64,10 @@ bool Open(std::string* error, void (*meanwhile)()) {
         SDL_Quit();
         return false;
     }
-    if (driver && std::strcmp(driver, "x11") == 0) x11::EndOnLostDisplay();
+    if (driver && std::strcmp(driver, "x11") == 0) {
+        x11::EndOnLostDisplay();
+        sdl::WatchButtonsEverywhere();
+    }
     sdl::ChooseScale();
     return true;
 }

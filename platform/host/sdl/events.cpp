@@ -2,8 +2,12 @@
 // host's, the waits for them, and which buttons and keys are down.
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "host/host.h"
 #include "host/sdl/desktop.h"
+#include "host/sdl/x11.h"
 #include "platform.h"
 
 namespace {
@@ -13,6 +17,8 @@ struct Input {
     Uint32 buttonsAt = 0, buttonsMask = 0;
     bool pumped = false;
     Uint32 pumpedAt = 0;
+    bool woken = false;           // Wake called since the last wait
+    bool buttonsChanged = false;  // a button went down or up anywhere since the last wait
 };
 
 Input input;
@@ -84,11 +90,38 @@ int ButtonFlags(Uint32 mask) {
            ((mask & SDL_BUTTON_MMASK) ? MK_MBUTTON : 0);
 }
 
+// SDL turns the pointer's leaving a window into a move to the point it
+// crossed, held inside the window, just before the window's leave: no move
+// of the pointer's own, and Windows sends none.
+bool LeavesTheWindow(const SDL_Event& motion) {
+    SDL_Event next;
+    return SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) == 1 &&
+           next.window.event == SDL_WINDOWEVENT_LEAVE && next.window.windowID == motion.motion.windowID;
+}
+
+// Whether a button is down that went down outside the program's windows
+// (SDL saw no press of it): the window it went down on holds the capture,
+// and the moves are that window's, as on Windows, until it comes up. A
+// press of ours still waiting in the queue counts as ours.
+bool CapturedElsewhere() {
+    Uint32 ours = SDL_GetMouseState(nullptr, nullptr);
+    SDL_Event queued[16];
+    const int n = SDL_PeepEvents(queued, 16, SDL_PEEKEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONDOWN);
+    for (int i = 0; i < n; ++i) ours |= SDL_BUTTON(queued[i].button.button);
+    const Uint32 buttons = SDL_BUTTON_LMASK | SDL_BUTTON_RMASK | SDL_BUTTON_MMASK;
+    return (GlobalButtons() & buttons & ~ours) != 0;
+}
+
 // One SDL event as ours; false for events the program doesn't see.
 bool Convert(const SDL_Event& in, host::Event* out) {
     *out = host::Event{};
     switch (in.type) {
+        case SDL_SYSWMEVENT:  // a button anywhere (the filter keeps no other)
+            input.buttonsKnown = false;
+            input.buttonsChanged = true;
+            return false;
         case SDL_MOUSEMOTION:
+            if (LeavesTheWindow(in) || CapturedElsewhere()) return false;
             out->kind = host::EventKind::MouseMove;
             out->window = host::sdl::WindowOf(in.motion.windowID);
             out->x = in.motion.x / host::sdl::Scale();
@@ -150,12 +183,20 @@ bool PollEvent(Event* event) {
 }
 
 // SDL_WaitEventTimeout with no event record leaves the event in the queue.
+// It wakes for SDL's events, and for the buttons anywhere (KeepEvent): the
+// program's own Wake and a button change it has taken in already end it at
+// once.
 void WaitEvent(uint32_t timeoutMs) {
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
+    if (!input.woken && !input.buttonsChanged)
+        SDL_WaitEventTimeout(nullptr,
+                             timeoutMs == kForever ? -1 : static_cast<int>(std::min<uint32_t>(timeoutMs, INT32_MAX)));
+    input.woken = false;
+    input.buttonsChanged = false;
     input.pumped = false;
 }
 
-void Wake() {}  // one thread: whatever was queued is seen before the next wait
+// One thread: the program's Wake comes before its next wait, which it ends.
+void Wake() { input.woken = true; }
 
 bool KeyDown(int virtualKey) {
     switch (virtualKey) {
@@ -172,3 +213,22 @@ bool KeyDown(int virtualKey) {
 }
 
 }  // namespace host
+
+namespace host::sdl {
+
+namespace {
+
+// Of the window system's own events, SDL's queue keeps the buttons anywhere:
+// they end a wait, the rest never reach it.
+int KeepEvent(void*, SDL_Event* event) {
+    return event->type != SDL_SYSWMEVENT || x11::IsButtonAnywhere(*event->syswm.msg);
+}
+
+}  // namespace
+
+void WatchButtonsEverywhere() {
+    SDL_SetEventFilter(KeepEvent, nullptr);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+}  // namespace host::sdl

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -76,6 +77,21 @@ void DescribeToWindowManager(SDL_Window* window, int clientX, int clientY, int c
         XFree(hints);
     }
     XFlush(display);
+}
+
+bool IsButtonAnywhere(const SDL_SysWMmsg& message) {
+    if (message.subsystem != SDL_SYSWM_X11) return false;
+    const XGenericEventCookie& cookie = message.msg.x11.event.xcookie;
+    if (cookie.type != GenericEvent) return false;
+    static int extension = -1;  // XInput's major opcode on this display: asked once
+    if (extension < 0) {
+        int event = 0, error = 0;
+        if (!XQueryExtension(cookie.display, "XInputExtension", &extension, &event, &error)) extension = 0;
+    }
+    if (cookie.extension != extension || !cookie.data) return false;
+    if (cookie.evtype != XI_RawButtonPress && cookie.evtype != XI_RawButtonRelease) return false;
+    const int button = static_cast<const XIRawEvent*>(cookie.data)->detail;
+    return button >= 1 && button <= 3;  // not the wheel's steps
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 namespace host::x11 {
 
@@ -15,6 +16,13 @@ int ScaleFromXResources();
 // Tells the window manager what kind of window `window` is and where its
 // client area goes (screen pixels). Does nothing off X11.
 void DescribeToWindowManager(SDL_Window* window, int clientX, int clientY, int clientW, int clientH);
+
+// Whether a window-system event is a mouse button (left, right or middle)
+// going down or up anywhere on the screen, in any client's window or none:
+// XInput 2's raw button events, which SDL selects on the root window for its
+// own use and turns into no event of its own. Only while SDL hands the event
+// to an event filter (its data lives no longer).
+bool IsButtonAnywhere(const SDL_SysWMmsg& message);
 
 // From now on a lost connection to the X server ends the program with one
 // line of ours on standard error and exit code 1, in place of Xlib's lines.
