@@ -71,8 +71,13 @@ bool TakeUntil(host::EventKind kind, uint32_t ms, host::Event* found) {
     }
 }
 
-// Nothing left to take: what the last row did has come in and gone.
-void Quiet() { Gather(200); }
+// Nothing left to take: what the last row did has come in and gone, and a
+// wait has seen it (a wait ends for what happened since the last one).
+void Quiet() {
+    Gather(200);
+    host::WaitEvent(0);
+    Gather(0);
+}
 
 host::Pixels Filled(uint32_t colour) {
     host::Pixels p;
@@ -320,6 +325,19 @@ Result EndsForNothingElse(Outside& outside) {
     return Pass("ended after " + Ms(took) + " with " + with);
 }
 
+// Whether a wait of 300 ms lasts it, as it should with nothing since the
+// last wait; else a result that says what ended it.
+bool NextWaitLasts(const char* after, Result* result) {
+    const uint32_t limit = 300;
+    const uint32_t start = host::Milliseconds();
+    host::WaitEvent(limit);
+    const uint32_t took = Since(start);
+    if (took + kEarly >= limit) return true;
+    *result = Fail(std::string("the next WaitEvent(300 ms) after ") + after + " ended after " + Ms(took) + " with " +
+                   EndedWith());
+    return false;
+}
+
 Result EndsAtWake(Outside&) {
     Quiet();
     host::Wake();
@@ -327,6 +345,42 @@ Result EndsAtWake(Outside&) {
     host::WaitEvent(kLimit);
     const uint32_t took = Since(start);
     if (took >= kEndedBy) return Fail("WaitEvent(" + Ms(kLimit) + ") after Wake() lasted " + Ms(took));
+    Result r;
+    if (!NextWaitLasts("the one Wake() ended", &r)) return r;
+    return Pass("ended after " + Ms(took));
+}
+
+Result ChangeEndsOneWait(Outside& outside) {
+    Quiet();
+    Result r;
+    uint32_t took = 0;
+    const struct {
+        Input::Kind kind;
+        const char* what;
+    } changes[] = {{Input::PressOutside, "a press outside every window"},
+                   {Input::ReleaseOutside, "a release outside every window"}};
+    for (const auto& change : changes) {
+        if (!EndsFor(outside, Input{change.kind}, change.what, &took, &r)) return r;
+        Gather(100);
+        if (!NextWaitLasts((std::string("the one ") + change.what + " ended").c_str(), &r)) {
+            Do(outside, 0, Input{Input::ReleaseOutside}, &r);
+            Gather(100);
+            return r;
+        }
+    }
+    return Pass();
+}
+
+Result ForeverEndsAtAPress(Outside& outside) {
+    Quiet();
+    Result r;
+    if (!Do(outside, 150, Input{Input::PressOutside}, &r)) return r;
+    const uint32_t start = host::Milliseconds();
+    host::WaitEvent(host::kForever);
+    const uint32_t took = Since(start);
+    if (!Do(outside, 0, Input{Input::ReleaseOutside}, &r)) return r;
+    Gather(300);
+    if (took >= kEndedBy) return Fail("WaitEvent(kForever) lasted " + Ms(took) + " through a press outside");
     return Pass("ended after " + Ms(took));
 }
 
@@ -423,6 +477,9 @@ const std::vector<Row>& Table() {
         {"W3", "WaitEvent ends when a mouse button changes state outside every window", EndsAtAButtonOutside},
         {"W4", "WaitEvent ends for nothing else (the pointer moving outside every window)", EndsForNothingElse},
         {"W5", "WaitEvent ends when Wake() was called", EndsAtWake},
+        {"W6", "WaitEvent(kForever) has no limit, and ends as any wait does (a press outside every window)",
+         ForeverEndsAtAPress},
+        {"W7", "WaitEvent: what ended one wait (a button's change, a Wake) ends no other", ChangeEndsOneWait},
         {"F1", "WhenFileArrives: a file not on its way is false, and then() never runs", NotOnItsWay},
         {"F2", "WhenFileArrives: a file on its way is true; then(path) runs once, from a later PollEvent", ArrivesOnce},
         {"C1", "Milliseconds never goes back; Sleep(ms) lasts at least ms by it", ClockGoesOn},
