@@ -187,9 +187,11 @@ bool PollEvent(Event* event) {
 // program's own Wake and a button change it has taken in already end it at
 // once.
 void WaitEvent(uint32_t timeoutMs) {
-    if (!input.woken && !input.buttonsChanged)
+    if (!input.woken && !input.buttonsChanged) {
         SDL_WaitEventTimeout(nullptr,
                              timeoutMs == kForever ? -1 : static_cast<int>(std::min<uint32_t>(timeoutMs, INT32_MAX)));
+        SDL_FlushEvent(SDL_SYSWMEVENT);  // the buttons' changes this wait has seen: they end no other
+    }
     input.woken = false;
     input.buttonsChanged = false;
     input.pumped = false;
