@@ -1,14 +1,24 @@
+#!/usr/bin/env python3
 """The drivers' half of the host contract (asked_run.cpp): the answers to the
 program's questions, the input it asks for at the time it asks, and the
 table of its rows.
 
+    asking.py PROGRAM   runs a contract program with no one outside: every
+                        row that needs a look, an input, the clock set or a
+                        file sent is n.a. (a new host's first run)
+
 A driver gives a Host: how to look at a window, do an input now, set the
 clock and send a file later, for its machine. Session.take(line) takes one
 line of the program's output and says what to answer; Session.run_due()
-does the inputs whose time has come. The driver calls both as its program
-runs, and Session.table(code) at the end.
+does the inputs whose time has come. A driver whose program writes to a
+pipe calls run(); one that reads the program otherwise (page_driver.py)
+calls both itself as the program runs, and Session.table(code) at the end.
 """
 
+import queue
+import subprocess
+import sys
+import threading
 import time
 
 QUESTION, SAYS = "contract? ", "contract! "
@@ -122,3 +132,50 @@ class Session:
         for row, result, promise, detail in rows:
             print(f"{row:<3} {result:<4} {promise}{': ' + detail if detail else ''}", flush=True)
         return sum(1 for row in rows if row[1] == "FAIL")
+
+
+def run(argv, host, label, limit=90, **popen):
+    """Runs the program, answering on its standard input; prints the table
+    and returns the number of rows that failed."""
+    proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, **popen)
+    lines = queue.Queue()
+
+    def read():
+        for line in proc.stdout:
+            lines.put(line.rstrip("\n"))
+        lines.put(None)
+
+    threading.Thread(target=read, daemon=True).start()
+    session = Session(host)
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        try:
+            line = lines.get(timeout=0.005)
+        except queue.Empty:
+            line = ""
+        if line is None:
+            break
+        if line:
+            answer = session.take(line)
+            if answer is not None:
+                proc.stdin.write(answer + "\n")
+                proc.stdin.flush()
+        session.run_due()
+    else:
+        print(f"the program did not end within {limit} s", flush=True)
+        proc.kill()
+    code = proc.wait(10)
+    for line in session.said:
+        print(f"  the program said: {line}", flush=True)
+    return session.table(code, label)
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__.split("\n\n")[1], file=sys.stderr)
+        return 2
+    return 1 if run([sys.argv[1]], Host(), "a host with no one outside") else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

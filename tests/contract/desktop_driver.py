@@ -11,11 +11,8 @@ the rows that set the clock or send a file don't apply. Prints the table;
 exits 1 if a row fails or the program does not end with the code it says.
 """
 
-import queue
-import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 from harness import xsession
@@ -24,7 +21,6 @@ import asking
 
 # Places on the screen outside every window (the program's is at 100, 100).
 OUTSIDE = [(1000, 740), (960, 700)]
-LIMIT = 90  # seconds for the whole run
 
 
 class Desktop(asking.Host):
@@ -75,39 +71,10 @@ class Desktop(asking.Host):
 def run(program):
     with xsession.Display() as disp, tempfile.TemporaryDirectory(prefix="vorlani-contract-") as folder:
         env = dict(disp.env, VORLANI_SCALE="1", SDL_VIDEODRIVER="x11")
-        proc = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=env,
-                                cwd=folder)
-        lines = queue.Queue()
-
-        def read():
-            for line in proc.stdout:
-                lines.put(line.rstrip("\n"))
-            lines.put(None)
-
-        threading.Thread(target=read, daemon=True).start()
-        session = asking.Session(Desktop(disp))
-        deadline = time.monotonic() + LIMIT
-        while time.monotonic() < deadline:
-            try:
-                line = lines.get(timeout=0.005)
-            except queue.Empty:
-                line = ""
-            if line is None:
-                break
-            if line:
-                answer = session.take(line)
-                if answer is not None:
-                    proc.stdin.write(answer + "\n")
-                    proc.stdin.flush()
-            session.run_due()
-        else:
-            print(f"the program did not end within {LIMIT} s", flush=True)
-            proc.kill()
-        code = proc.wait(10)
-        disp.xdotool("mouseup", 1)
-    for line in session.said:
-        print(f"  the program said: {line}", flush=True)
-    return session.table(code, "the desktop's host (SDL2 on Xvfb)")
+        try:
+            return asking.run([program], Desktop(disp), "the desktop's host (SDL2 on Xvfb)", env=env, cwd=folder)
+        finally:
+            disp.xdotool("mouseup", 1)
 
 
 def main():
