@@ -123,6 +123,8 @@ def run(folder):
             session.run_due()
             if code is not None and not lines:
                 break
+            if any(kind == "exception" for kind, _ in page.problems()):
+                break  # the program stopped with an error: the table says how far it came
             time.sleep(0.002)
         else:
             print(f"the program did not end within {LIMIT} s", flush=True)
