@@ -195,6 +195,7 @@ void WaitEvent(uint32_t timeoutMs) {
     input.woken = false;
     input.buttonsChanged = false;
     input.pumped = false;
+    input.buttonsKnown = false;  // whatever ended the wait, the buttons are asked anew
 }
 
 // One thread: the program's Wake comes before its next wait, which it ends.
