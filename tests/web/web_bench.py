@@ -51,10 +51,7 @@ import tempfile
 import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(ROOT, "web"))
+from pages import HERE, ROOT  # first: it puts the harness and web/ on the import path
 import browser_test  # noqa: E402
 import devtools  # noqa: E402
 import install_test  # noqa: E402

@@ -225,11 +225,16 @@ mergeInto(LibraryManager.library, {
         var top = Math.max(0, Math.floor((pageH - w.height * k) / 2));
         var style = w.canvas.style;
         style.position = 'fixed';
-        style.left = style.top = '0';
         style.width = w.width + 'px';
         style.height = w.height + 'px';
         style.transformOrigin = '0 0';
-        style.transform = 'matrix(' + [k / ratio, 0, 0, k / ratio, left / ratio, top / ratio].join(',') + ')';
+        // At a whole ratio the place goes as the box's: Firefox puts a
+        // transform's move of a third of a CSS pixel (ratio 3) a device pixel
+        // off, but a box's place in CSS pixels on the device pixel it names.
+        var whole = ratio === Math.floor(ratio), x = left / ratio, y = top / ratio;
+        style.left = whole ? x + 'px' : '0';
+        style.top = whole ? y + 'px' : '0';
+        style.transform = 'matrix(' + [k / ratio, 0, 0, k / ratio, whole ? 0 : x, whole ? 0 : y].join(',') + ')';
         if (w.shown && Module['onLayout'])
           Module['onLayout'](left / ratio, top / ratio, w.width * k / ratio, w.height * k / ratio);
       }
