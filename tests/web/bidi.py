@@ -99,7 +99,8 @@ class Firefox:
                 m = re.search(r"WebDriver BiDi listening on (ws://\S+)", line)
                 if m and not found:
                     found.append(m.group(1))
-                self.log.write(line)
+                if not self.log.closed:
+                    self.log.write(line)
 
         threading.Thread(target=read, daemon=True).start()
         deadline = time.monotonic() + 30

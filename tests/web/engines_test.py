@@ -8,7 +8,7 @@ What each engine must do as Chromium does:
 - at device pixel ratios 1, 2 and 3, the first frame on the canvas is the
   game's picture enlarged by a whole factor, every game pixel a sharp square,
   and pixel for pixel Chromium's at the same ratio (its board's cells in the
-  other deal's places);
+  other deal's places); the hint says to click;
 - a game played through to the win: each press slides its tile, the win
   hands won.wav to Web Audio, and NEW deals again;
 - the program gets the build's waves byte for byte, and a test sound of
@@ -141,6 +141,9 @@ def first_frames(engine, url, cells):
             if differing:
                 raise Failure(f"at ratio {ratio} the label and the counter line differ from the golden picture: "
                               + "; ".join(places))
+            hint = page.evaluate("document.getElementById('hint').textContent")
+            if not hint.startswith("Click "):
+                raise Failure(f"with a mouse the hint says {hint!r}")
             check_problems(page)
             page.close()
             frames[ratio] = (client, board)

@@ -6,8 +6,8 @@
 Each phone's screen (CSS pixels and device pixel ratio) is emulated upright
 and on its side, with touch: the game must stand at the largest whole
 enlargement that fits, on whole device pixels, every game pixel a sharp
-square of device pixels, with the title and the hint beside it where there
-is room for them and never over it. On one phone, taps held 20, 50 and 100 ms each move a tile
+square of device pixels, with the title and the hint (which says to tap)
+beside it where there is room for them and never over it. On one phone, taps held 20, 50 and 100 ms each move a tile
 and a tap on NEW deals again; turned on its side mid-game, the game is placed
 anew; then what a finger does to a page by default (zoom, scroll, pull,
 select, a menu) must not happen. At each phone's size and two desktop
@@ -178,7 +178,8 @@ def check_layout(page, game, phone, upright, cells):
         const hint = document.getElementById('hint');
         return {title: box(document.getElementById('title')), hint: box(hint),
                 shown: ['title', 'hint'].map(id => getComputedStyle(document.getElementById(id)).visibility),
-                line: parseFloat(getComputedStyle(hint).lineHeight), w: innerWidth, h: innerHeight};
+                line: parseFloat(getComputedStyle(hint).lineHeight), w: innerWidth, h: innerHeight,
+                words: hint.textContent};
     })()""")
     game_box = (left / ratio, top / ratio, (left + CLIENT_W * k) / ratio, (top + CLIENT_H * k) / ratio)
     for name, shown in zip(("title", "hint"), text["shown"]):
@@ -196,6 +197,8 @@ def check_layout(page, game, phone, upright, cells):
     if not text_shown:
         log("    no room for the title and the hint: neither is shown")
         return
+    if not text["words"].startswith("Tap "):
+        raise Failure(f"on a touch screen the hint says {text['words']!r}")
     if upright and text["hint"][3] - text["hint"][1] > 1.5 * text["line"]:
         raise Failure("the hint takes more than one line on an upright phone")
     log(f"    the title at {[round(v) for v in text['title']]} and the hint at {[round(v) for v in text['hint']]} "

@@ -209,9 +209,9 @@ mergeInto(LibraryManager.library, {
 
     // The largest whole number of device pixels per client pixel that fits
     // the page, edge to edge if need be (the page puts its text only in the
-    // room left: Module.onLayout), centred on whole device pixels (whole CSS
-    // pixels at a whole ratio, what is left over going right or down), so every
-    // client pixel is a sharp square of the same size. The canvas keeps its own size in CSS
+    // room left: Module.onLayout), centred on whole device pixels (on whole
+    // CSS pixels at a whole ratio, what is left over going right or down), so
+    // every client pixel is a sharp square of the same size. The canvas keeps its own size in CSS
     // pixels and a transform does the rest: a browser rounds a box's place and
     // size to its layout grid (whole CSS pixels under some device emulations),
     // which no size in device pixels survives at a ratio like 2.625, but it
@@ -222,23 +222,19 @@ mergeInto(LibraryManager.library, {
       for (var id in VorlaniWeb.windows) {
         var w = VorlaniWeb.windows[id];
         var k = Math.max(1, Math.min(Math.floor(pageW / w.width), Math.floor(pageH / w.height)));
-        // At a whole ratio the place is a whole CSS pixel too: Firefox puts a
-        // transform's move of a fraction of one a device pixel off.
+        // At a whole ratio the place is on whole CSS pixels too: Firefox puts
+        // a transform's move of a fraction of one (a third, at ratio 3) a
+        // device pixel off.
         var grid = ratio === Math.floor(ratio) ? ratio : 1;
         var left = Math.max(0, Math.floor((pageW - w.width * k) / 2 / grid) * grid);
         var top = Math.max(0, Math.floor((pageH - w.height * k) / 2 / grid) * grid);
         var style = w.canvas.style;
         style.position = 'fixed';
+        style.left = style.top = '0';
         style.width = w.width + 'px';
         style.height = w.height + 'px';
         style.transformOrigin = '0 0';
-        // At a whole ratio the place goes as the box's: Firefox puts a
-        // transform's move of a third of a CSS pixel (ratio 3) a device pixel
-        // off, but a box's place in CSS pixels on the device pixel it names.
-        var whole = ratio === Math.floor(ratio), x = left / ratio, y = top / ratio;
-        style.left = whole ? x + 'px' : '0';
-        style.top = whole ? y + 'px' : '0';
-        style.transform = 'matrix(' + [k / ratio, 0, 0, k / ratio, whole ? 0 : x, whole ? 0 : y].join(',') + ')';
+        style.transform = 'matrix(' + [k / ratio, 0, 0, k / ratio, left / ratio, top / ratio].join(',') + ')';
         if (w.shown && Module['onLayout'])
           Module['onLayout'](left / ratio, top / ratio, w.width * k / ratio, w.height * k / ratio);
       }
