@@ -27,11 +27,7 @@ import time
 import wave
 import zipfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-sys.path.insert(0, HERE)
-sys.path.insert(0, ROOT)
-sys.path.insert(0, os.path.join(ROOT, "web"))
+from pages import ROOT  # first: it puts the harness and web/ on the import path
 import devtools  # noqa: E402
 import serve  # noqa: E402
 from harness import MEDIA, text_golden  # noqa: E402
@@ -124,7 +120,7 @@ class Game:
     def shot(self, x, y, width, height):
         """A rectangle of the page in device pixels, as RGB rows."""
         r = self.ratio
-        return devtools.decode_png(self.page.screenshot(x / r, y / r, width / r, height / r))
+        return self.page.screenshot_rows(x / r, y / r, width / r, height / r)
 
     def grab(self):
         """The client area's pixels as RGB rows, read off a screenshot. Each

@@ -261,6 +261,10 @@ class Page:
         data = self.send("Page.captureScreenshot", {"format": "png", "clip": clip})["data"]
         return base64.b64decode(data)
 
+    def screenshot_rows(self, x, y, width, height):
+        """The same rectangle as rows of RGB bytes, in device pixels."""
+        return decode_png(self.screenshot(x, y, width, height))
+
     def mouse(self, kind, x, y, button="none", buttons=0):
         """One mouse event as the browser gets it from the system. `buttons`
         are the buttons held during or after it (1 left, 2 right, 4 middle)."""

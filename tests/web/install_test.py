@@ -10,8 +10,9 @@ site in one cache named after the release (--version, the project's). Then
 the server stops and the network is emulated offline, and a reload must play:
 the board read off the canvas, a tile moved. Then a second build with another
 version (its sw.js written by web/service-worker.cmake, as the build writes
-it, and a mark in its index.html) is served at the same address: its cache
-must replace the first, and offline again it must be the one that plays.
+it, and a mark in its index.html) is served at the same address: the first
+reload must show it, its cache must replace the first, and offline again it
+must be the one that plays.
 Exits non-zero with a message on the first thing that is wrong.
 """
 
@@ -23,11 +24,7 @@ import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-sys.path.insert(0, HERE)
-sys.path.insert(0, ROOT)
-sys.path.insert(0, os.path.join(ROOT, "web"))
+from pages import ROOT  # first: it puts the harness and web/ on the import path
 import devtools  # noqa: E402
 import serve  # noqa: E402
 from browser_test import FIRST_FRAME_TIMEOUT, Game, check_problems, open_game  # noqa: E402
@@ -166,6 +163,10 @@ def main():
                 log(f"a second build, version {SECOND_VERSION}, served at the same address; online again")
                 set_offline(page, False)
                 page.reload()
+                # The one reload after the new build shows it, not the copy the service worker holds.
+                if not page.evaluate("document.querySelector('meta[name=vorlani-build]') !== null"):
+                    raise Failure("the first reload after a new build showed the build before it")
+                log("  the first reload shows the new build")
                 wait_for_cache(page, SECOND_VERSION, files, "after the second build was served")
             log("the server stopped again, offline")
             set_offline(page, True)

@@ -6,11 +6,12 @@
 Each phone's screen (CSS pixels and device pixel ratio) is emulated upright
 and on its side, with touch: the game must stand at the largest whole
 enlargement that fits, on whole device pixels, every game pixel a sharp
-square of device pixels, with the title and the hint beside it where there
-is room for them and never over it. On one phone, taps held 20, 50 and 100 ms each move a tile
+square of device pixels, with the title and the hint (which says to tap)
+beside it where there is room for them and never over it. On one phone, taps held 20, 50 and 100 ms each move a tile
 and a tap on NEW deals again; turned on its side mid-game, the game is placed
 anew; then what a finger does to a page by default (zoom, scroll, pull,
-select, a menu) must not happen. The board is read off
+select, a menu) must not happen. At each phone's size and two desktop
+windows, on a fast line and a slow one, the page's layout must never shift. The board is read off
 screenshots as browser_test.py does. Exits non-zero with a message on the
 first thing that is wrong.
 """
@@ -20,11 +21,7 @@ import os
 import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-sys.path.insert(0, HERE)
-sys.path.insert(0, ROOT)
-sys.path.insert(0, os.path.join(ROOT, "web"))
+from pages import ROOT  # first: it puts the harness and web/ on the import path
 import devtools  # noqa: E402
 import serve  # noqa: E402
 from browser_test import CLIENT_H, CLIENT_W, FIRST_FRAME_TIMEOUT, WATCH, Game, check_problems  # noqa: E402
@@ -38,13 +35,14 @@ BACKGROUND = bytes((0x1D, 0x1F, 0x21))  # the page's, around the game
 # (enlargement, left, top) in device pixels, and whether the title and the
 # hint are shown. The enlargement is the largest whole one that fits the page,
 # margin or not (on the first phone upright 6 times, 1,152 of 1,170 device
-# pixels across); the game is centred, an odd device pixel going right or down;
+# pixels across); the game is centred, on whole CSS pixels at a whole ratio,
+# what is left over going right or down;
 # the text goes only where room is left. The last is no phone but a small
 # window, upright just the game's size twice, where no text has room above or
 # below it.
 PHONES = [
     (390, 844, 3, (6, 9, 537, True), (4, 882, 99, True)),
-    (360, 640, 2, (3, 72, 275, True), (2, 448, 117, True)),
+    (360, 640, 2, (3, 72, 274, True), (2, 448, 116, True)),
     (412, 915, 2.625, (5, 60, 593, True), (4, 816, 54, True)),
     (390, 500, 1, (2, 3, 7, False), (1, 154, 73, True)),
 ]
@@ -180,7 +178,8 @@ def check_layout(page, game, phone, upright, cells):
         const hint = document.getElementById('hint');
         return {title: box(document.getElementById('title')), hint: box(hint),
                 shown: ['title', 'hint'].map(id => getComputedStyle(document.getElementById(id)).visibility),
-                line: parseFloat(getComputedStyle(hint).lineHeight), w: innerWidth, h: innerHeight};
+                line: parseFloat(getComputedStyle(hint).lineHeight), w: innerWidth, h: innerHeight,
+                words: hint.textContent};
     })()""")
     game_box = (left / ratio, top / ratio, (left + CLIENT_W * k) / ratio, (top + CLIENT_H * k) / ratio)
     for name, shown in zip(("title", "hint"), text["shown"]):
@@ -198,6 +197,8 @@ def check_layout(page, game, phone, upright, cells):
     if not text_shown:
         log("    no room for the title and the hint: neither is shown")
         return
+    if not text["words"].startswith("Tap "):
+        raise Failure(f"on a touch screen the hint says {text['words']!r}")
     if upright and text["hint"][3] - text["hint"][1] > 1.5 * text["line"]:
         raise Failure("the hint takes more than one line on an upright phone")
     log(f"    the title at {[round(v) for v in text['title']]} and the hint at {[round(v) for v in text['hint']]} "
@@ -287,6 +288,56 @@ def check_gestures(page, game):
         raise Failure(f"the page lets a pull overscroll it (overscroll-behavior-y {kept})")
 
 
+# Every shift of the page's layout from its start, as Chromium scores them.
+SHIFTS = r"""
+(() => {
+  const shifts = window.__vorlaniShifts = [];
+  new PerformanceObserver(list => {
+    for (const e of list.getEntries()) shifts.push([e.value, e.sources.map(s => s.node ? s.node.id || s.node.nodeName : '')]);
+  }).observe({type: 'layout-shift', buffered: true});
+})();
+"""
+# The desktop's windows beside the phones: Lighthouse's desktop and a small one.
+DESKTOPS = [(1350, 940, 1), (800, 600, 1)]
+# A slow line: 10 Mbit/s each way with a 40 ms round trip, the CPU four times slower.
+SLOW = {"offline": False, "latency": 40, "downloadThroughput": 10e6 / 8, "uploadThroughput": 10e6 / 8}
+
+
+def check_shifts(browser, url):
+    """The title and the hint are where they stay before the game comes: no
+    layout shift at any size of the phones' table or the desktop's, on a
+    fast line and a slow one."""
+    sizes = [(w, h, r, True, True) for w, h, r, *_ in PHONES] + [(w, h, r, False, True) for w, h, r, *_ in PHONES]
+    sizes += [(w, h, r, True, False) for w, h, r in DESKTOPS]
+    for slow in (False, True):
+        readings = []
+        for width, height, ratio, upright, phone in sizes:
+            page = browser.new_page(WATCH + SHIFTS)
+            if phone:
+                emulate(page, width, height, ratio, upright)
+            else:
+                page.send("Emulation.setDeviceMetricsOverride", {"width": width, "height": height,
+                                                                  "deviceScaleFactor": ratio, "mobile": False})
+            if slow:
+                page.send("Network.enable")
+                page.send("Network.setCacheDisabled", {"cacheDisabled": True})
+                page.send("Network.emulateNetworkConditions", SLOW)
+                page.send("Emulation.setCPUThrottlingRate", {"rate": 4})
+            page.navigate(url)
+            page.wait_for("window.__vorlaniWatch.firstFrame !== null", FIRST_FRAME_TIMEOUT * 2, "the first frame")
+            time.sleep(0.5)
+            shifts = page.evaluate("window.__vorlaniShifts")
+            total = sum(v for v, _ in shifts)
+            w, h = (width, height) if upright else (height, width)
+            readings.append(f"{w}x{h}@{ratio:g} {total:.3f}")
+            if shifts:
+                raise Failure(f"at {w}x{h}, ratio {ratio:g}{', on a slow line' if slow else ''} the layout shifted "
+                              f"by {total:.3f}: " + "; ".join(f"{v:.4f} ({', '.join(n)})" for v, n in shifts))
+            check_problems(page)
+            page.close()
+        log(f"  layout shift on a {'slow' if slow else 'fast'} line: " + ", ".join(readings))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--site", default=os.path.join(ROOT, "build", "web"))
@@ -303,6 +354,8 @@ def main():
                     check_layout(page, game, phone, upright, cells)
                     check_problems(page)
                     page.close()
+            log("the layout from the start, at each size")
+            check_shifts(browser, server.url)
             log(f"playing by touch on the {PHONES[0][0]}x{PHONES[0][1]} phone, upright")
             page, game = open_phone(browser, server.url, PHONES[0], True)
             check_taps(page, game, cells)

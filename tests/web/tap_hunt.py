@@ -39,11 +39,7 @@ import random
 import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-sys.path.insert(0, HERE)
-sys.path.insert(0, ROOT)
-sys.path.insert(0, os.path.join(ROOT, "web"))
+from pages import ROOT  # first: it puts the harness and web/ on the import path
 import devtools  # noqa: E402
 import serve  # noqa: E402
 from browser_test import FIRST_FRAME_TIMEOUT, Game  # noqa: E402

@@ -5,7 +5,7 @@ the same server in the same minutes: what a player downloads, how soon the
 first frame is on the canvas, Lighthouse's scores, and what an idle tab costs.
 
     tests/web/web_bench.py [--site build/web] [--baseline SITE] [--loads 9]
-                           [--lighthouse 3] [--seconds 10]
+                           [--lighthouse 3] [--seconds 10] [--rest-rounds 5] [--short]
 
 - Download: every file of the site, as it is and compressed as web/serve.py
   sends it (brotli; gzip -9 beside it), and each file the page carries
@@ -36,6 +36,10 @@ first frame is on the canvas, Lighthouse's scores, and what an idle tab costs.
   multiple of what the timer's takes (goal: 1.2 or less), and the game's
   renderer CPU as a multiple of the blank tab's (goal: 1.2 or less; the game
   rests while nothing happens). --idle-only measures this alone.
+- The page at rest: its renderer's CPU over 30 s once it is loaded and its
+  first frame drawn, with no input, as a multiple of a blank tab's renderer
+  over the same rounds (5; --rest-rounds), median, min and max. --short
+  runs every part briefly (2 rounds of 10 s here).
 """
 
 import argparse
@@ -51,10 +55,7 @@ import tempfile
 import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(ROOT, "web"))
+from pages import HERE, ROOT  # first: it puts the harness and web/ on the import path
 import browser_test  # noqa: E402
 import devtools  # noqa: E402
 import install_test  # noqa: E402
@@ -391,6 +392,38 @@ def report_idle(browser, sites, seconds, rounds):
                   f"goal {GOAL_RENDERER_RATIO:g} or less: {met(ratio <= GOAL_RENDERER_RATIO)}")
 
 
+def rest_cpu(browser, url, seconds):
+    """The renderers' CPU seconds over `seconds` with a tab on `url` at rest:
+    loaded, its first frame drawn (for the game) and a second more, no input."""
+    page = browser.new_page(browser_test.WATCH)
+    page.send("Network.setBypassServiceWorker", {"bypass": True})
+    page.navigate(url)
+    if url.startswith("http"):
+        page.wait_for("window.__vorlaniWatch.firstFrame !== null", 20, "the first frame")
+    time.sleep(1)
+    pids = process_tree(browser.proc.pid)
+    before = cpu_times(pids)
+    time.sleep(seconds)
+    pids = process_tree(browser.proc.pid)
+    after = cpu_times(pids)
+    page.close()
+    rendering = renderers(pids)
+    return sum(t - before.get(key, 0.0) for key, t in after.items() if key[0] in rendering)
+
+
+def report_rest(browser, sites, seconds, rounds):
+    """The page at rest: its renderer's CPU over `seconds`, as a ratio to a
+    blank tab's over the same rounds (each round every site, then the blank)."""
+    pages = [(site.name, site.url) for site in sites] + [("blank", "about:blank")]
+    measured = [{name: rest_cpu(browser, url, seconds) for name, url in pages} for _ in range(rounds)]
+    print(f"the page at rest: renderer CPU over {seconds:.0f} s, {rounds} rounds (s): "
+          + "; ".join(", ".join(f"{name} {r[name]:.3f}" for name, _ in pages) for r in measured))
+    for site in sites:
+        ratios = [r[site.name] / r["blank"] for r in measured if r["blank"] > 0]
+        if ratios:
+            print(f"  {site.name}: its renderer at rest as a multiple of a blank tab's: {spread(ratios, '', 2)}")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--site", default=os.path.join(ROOT, "build", "web"))
@@ -400,7 +433,14 @@ def main():
     ap.add_argument("--seconds", type=float, default=10.0)
     ap.add_argument("--rounds", type=int, default=3, help="rounds of the idle CPU measurement")
     ap.add_argument("--idle-only", action="store_true", help="only the idle CPU")
+    ap.add_argument("--rest-rounds", type=int, default=5, help="rounds of the page at rest, 30 s each")
+    ap.add_argument("--short", action="store_true",
+                    help="a quick run, as CI's: 3 loads, one Lighthouse run, two rounds of 10 s at rest and idle")
     args = ap.parse_args()
+    rest_seconds = 30.0
+    if args.short:
+        args.loads, args.lighthouse, args.seconds, args.rounds = 3, 1, 5.0, 2
+        args.rest_rounds, rest_seconds = 2, 10.0
     folders = [("this build", args.site)] + ([("baseline", args.baseline)] if args.baseline else [])
     for _, folder in folders:
         if not os.path.isfile(os.path.join(folder, "index.html")):
@@ -430,6 +470,8 @@ def main():
                 report_lighthouse(sites, args.lighthouse)
             if args.seconds > 0:
                 report_idle(browser, sites, args.seconds, args.rounds)
+            if args.rest_rounds > 0:
+                report_rest(browser, sites, rest_seconds, args.rest_rounds)
     finally:
         for site in sites:
             site.__exit__(None, None, None)

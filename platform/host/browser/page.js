@@ -209,8 +209,9 @@ mergeInto(LibraryManager.library, {
 
     // The largest whole number of device pixels per client pixel that fits
     // the page, edge to edge if need be (the page puts its text only in the
-    // room left: Module.onLayout), centred on whole device pixels, so every
-    // client pixel is a sharp square of the same size. The canvas keeps its own size in CSS
+    // room left: Module.onLayout), centred on whole device pixels (on whole
+    // CSS pixels at a whole ratio, what is left over going right or down), so
+    // every client pixel is a sharp square of the same size. The canvas keeps its own size in CSS
     // pixels and a transform does the rest: a browser rounds a box's place and
     // size to its layout grid (whole CSS pixels under some device emulations),
     // which no size in device pixels survives at a ratio like 2.625, but it
@@ -221,8 +222,12 @@ mergeInto(LibraryManager.library, {
       for (var id in VorlaniWeb.windows) {
         var w = VorlaniWeb.windows[id];
         var k = Math.max(1, Math.min(Math.floor(pageW / w.width), Math.floor(pageH / w.height)));
-        var left = Math.max(0, Math.floor((pageW - w.width * k) / 2));
-        var top = Math.max(0, Math.floor((pageH - w.height * k) / 2));
+        // At a whole ratio the place is on whole CSS pixels too: Firefox puts
+        // a transform's move of a fraction of one (a third, at ratio 3) a
+        // device pixel off.
+        var grid = ratio === Math.floor(ratio) ? ratio : 1;
+        var left = Math.max(0, Math.floor((pageW - w.width * k) / 2 / grid) * grid);
+        var top = Math.max(0, Math.floor((pageH - w.height * k) / 2 / grid) * grid);
         var style = w.canvas.style;
         style.position = 'fixed';
         style.left = style.top = '0';
