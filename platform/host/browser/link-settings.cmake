@@ -38,7 +38,8 @@ add_library(vorlani_web_address_space INTERFACE)
 target_link_options(vorlani_web_address_space INTERFACE -sGLOBAL_BASE=65536)
 
 # What a program on the page's host links with: the host's JavaScript half,
-# the page's files in place of emscripten's file system (host/browser/files.js),
+# its sound (host/browser/sound.js), the page's files in place of emscripten's
+# file system (host/browser/files.js),
 # and ASYNCIFY, which lets the program block in its own loop as on the
 # desktop while the host's waits hand the browser its turn.
 #
@@ -73,6 +74,7 @@ endfunction()
 add_library(vorlani_web_page INTERFACE)
 target_link_options(vorlani_web_page INTERFACE
   "--js-library=${CMAKE_CURRENT_LIST_DIR}/page.js"
+  "--js-library=${CMAKE_CURRENT_LIST_DIR}/sound.js"
   "--js-library=${CMAKE_CURRENT_LIST_DIR}/files.js"
   -sFILESYSTEM=0
   -sASYNCIFY
@@ -85,4 +87,4 @@ target_link_options(vorlani_web_page INTERFACE
   # the smaller of emscripten's two allocators: the game allocates little, and rarely
   -sMALLOC=emmalloc)
 set_property(TARGET vorlani_web_page PROPERTY INTERFACE_LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/page.js
-  ${CMAKE_CURRENT_LIST_DIR}/files.js)
+  ${CMAKE_CURRENT_LIST_DIR}/sound.js ${CMAKE_CURRENT_LIST_DIR}/files.js)

@@ -9,6 +9,7 @@
 //   Module.onFirstFrame   called once, as soon as the program's first picture is on a canvas
 
 mergeInto(LibraryManager.library, {
+  $VorlaniWeb__deps: ['$VorlaniSound'],
   $VorlaniWeb: {
     windows: {},     // id: {canvas, context, image, width, height, shown}
     nextId: 1,
@@ -23,9 +24,6 @@ mergeInto(LibraryManager.library, {
     lastTurn: 0,     // when the browser last had its turn (performance.now())
     channel: null,   // a task queue that, unlike a timer, is not held back
     turns: [],
-    audio: null,
-    playing: null,
-    asked: null,     // a sound asked for before the page could play one: [left, right] samples
     started: false,
 
     // host.h's EventKind, MK_ flags and virtual keys.
@@ -50,7 +48,7 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('blur', VorlaniWeb.releaseAll);
       // Browsers let sound start only from a press or a key.
       ['pointerdown', 'pointerup', 'keydown', 'touchend'].forEach(function(type) {
-        window.addEventListener(type, VorlaniWeb.unlockAudio, true);
+        window.addEventListener(type, VorlaniSound.unlock, true);
       });
       window.addEventListener('resize', VorlaniWeb.layout);
       // A program resting in a wait for input goes on when the page is seen
@@ -156,55 +154,6 @@ mergeInto(LibraryManager.library, {
       var newest = 0;
       for (var id in VorlaniWeb.windows) if (VorlaniWeb.windows[id].shown) newest = +id;
       VorlaniWeb.queue([down ? VorlaniWeb.KEY_DOWN : VorlaniWeb.KEY_UP, newest, 0, 0, vk, 0]);
-    },
-
-    // A touch allows sound only once it is lifted, a click from its press:
-    // a context made before that would start suspended, and Chromium warns.
-    // A sound the program asked for before then starts now: the tap that
-    // moved a tile is heard as it ends.
-    unlockAudio: function() {
-      if (navigator.userActivation && !navigator.userActivation.isActive) return;
-      if (!VorlaniWeb.audio) {
-        var Context = window.AudioContext || window.webkitAudioContext;
-        if (!Context) return;
-        try {
-          VorlaniWeb.audio = new Context();
-        } catch (err) {
-          return;
-        }
-      }
-      if (VorlaniWeb.audio.state === 'suspended') VorlaniWeb.audio.resume();
-      var asked = VorlaniWeb.asked;
-      VorlaniWeb.asked = null;
-      if (asked) VorlaniWeb.startSound(asked);
-    },
-
-    // [left, right] samples at 44100 Hz, as Web Audio takes them.
-    startSound: function(channels) {
-      var audio = VorlaniWeb.audio;
-      var buffer = audio.createBuffer(2, channels[0].length, 44100);
-      buffer.copyToChannel(channels[0], 0);
-      buffer.copyToChannel(channels[1], 1);
-      var node = audio.createBufferSource();
-      node.buffer = buffer;
-      node.connect(audio.destination);
-      node.onended = function() {
-        if (VorlaniWeb.playing === node) VorlaniWeb.playing = null;
-      };
-      node.start();
-      VorlaniWeb.playing = node;
-    },
-
-    stopSound: function() {
-      var node = VorlaniWeb.playing;
-      VorlaniWeb.playing = null;
-      VorlaniWeb.asked = null;
-      if (!node) return;
-      try {
-        node.stop();
-      } catch (err) {
-      }
-      node.disconnect();
     },
 
     // The largest whole number of device pixels per client pixel that fits
@@ -402,25 +351,9 @@ mergeInto(LibraryManager.library, {
     return Math.floor(performance.timeOrigin + performance.now()) % 4294967296;
   },
 
-  // Interleaved 16-bit stereo at 44100 Hz; no samples: only stops. Before
-  // the page may play sound the samples wait for the press that allows it.
-  vorlani_web_play__deps: ['$VorlaniWeb'],
-  vorlani_web_play: function(samples, count) {
-    VorlaniWeb.stopSound();
-    var frames = (count >>> 0) >> 1;
-    if (!frames) return;
-    var from = samples >> 1, channels = [new Float32Array(frames), new Float32Array(frames)];
-    for (var channel = 0; channel < 2; ++channel) {
-      var data = channels[channel];
-      for (var i = 0; i < frames; ++i) data[i] = HEAP16[from + 2 * i + channel] / 32768;
-    }
-    if (VorlaniWeb.audio) VorlaniWeb.startSound(channels);
-    else VorlaniWeb.asked = channels;
-  },
-
-  vorlani_web_exit__deps: ['$VorlaniWeb'],
+  vorlani_web_exit__deps: ['$VorlaniSound'],
   vorlani_web_exit: function(code, frames) {
-    VorlaniWeb.stopSound();
+    VorlaniSound.stop();
     if (Module['onProgramEnd']) Module['onProgramEnd'](code >>> 0, frames);
   }
 });
