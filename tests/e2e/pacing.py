@@ -12,9 +12,9 @@ On a display of its own with no window manager, read off screenshots:
 - after a rest of 3 s a press acts while still held, at once;
 - the pointer leaves the window, from a tile next to the blank (out below),
   from the NEW label (out below) and from a tile across the board's edge
-  beside another cell (the point SDL clamps a leaving pointer to), and a
-  press follows on the desktop: the game acts where the pointer last was
-  inside, at once;
+  beside another cell (the point SDL clamps a leaving pointer to), and after
+  a rest of 3 s a press follows on the desktop: the game acts where the
+  pointer last was inside, at once;
 - a press begun on the desktop, dragged in onto a tile next to the blank and
   released there moves nothing (the moves belong to the window the press
   began on); the next press there, the pointer moved a little first, moves
@@ -337,7 +337,6 @@ def quick(disp, cells, target):
         board, counter0 = started(disp, cells, prog)
         board = holds(disp, cells, board, counter0)
         board = rest_inside(disp, cells, board)
-        board = rest_outside(disp, cells, board, target)
         board = pointer_leaves(disp, cells, board, target)
         drag_in(disp, cells, board, target)
         alt_f4(disp, prog)
