@@ -77,7 +77,15 @@ def target_from_command_line(doc):
     """The program a script's command line names, --linux PROGRAM or --wine
     EXE --prefix PREFIX, as a Target. The first paragraph of `doc` (the
     script's docstring) is the help's description."""
+    return target_and_options(doc)[0]
+
+
+def target_and_options(doc, options=()):
+    """target_from_command_line's Target, and the parsed command line with
+    `options` too: (flag, help) pairs, each a switch that is on or off."""
     parser = argparse.ArgumentParser(description=doc.split("\n\n")[0])
+    for flag, help in options:
+        parser.add_argument(flag, action="store_true", help=help)
     kind = parser.add_mutually_exclusive_group(required=True)
     kind.add_argument("--linux", metavar="VORLANI", help="the native program")
     kind.add_argument("--wine", metavar="VORLANI_EXE", help="the Windows program")
@@ -88,7 +96,7 @@ def target_from_command_line(doc):
     program = args.linux or args.wine
     if not os.path.isfile(program):
         parser.error(f"no program at {os.path.abspath(program)}")
-    return Target.windows(program, args.prefix) if args.wine else Target.linux(program)
+    return (Target.windows(program, args.prefix) if args.wine else Target.linux(program)), args
 
 
 class Run:

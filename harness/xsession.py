@@ -226,6 +226,18 @@ class Display:
         finally:
             img.contents.destroy_image(ctypes.cast(img, ctypes.c_void_p))
 
+    def raw(self, x, y, w, h):
+        """A screen rectangle as the X server's own bytes, unconverted: for
+        telling at once whether it changed."""
+        x11 = xlib()
+        img = x11.XGetImage(self.dpy, self.root, x, y, w, h, _AllPlanes, _ZPixmap)
+        if not img:
+            raise RuntimeError("XGetImage failed")
+        try:
+            return ctypes.string_at(img.contents.data, img.contents.bytes_per_line * h)
+        finally:
+            img.contents.destroy_image(ctypes.cast(img, ctypes.c_void_p))
+
     def pixel(self, x, y):
         row = self.grab(x, y, 1, 1)[0]
         return row[0], row[1], row[2]
