@@ -16,6 +16,9 @@ import re
 # "***Failed", "***Skipped", "***Timeout", "***Not Run", "***Exception: ...".
 OUTCOME = re.compile(r"^\s*\d+/\d+ Test\s+#\d+: (.+?) \.+\s*(?:\*\*\*)?(\w[\w ]*?)[:\s]+(?:.*?([\d.]+) sec)?\s*$")
 TAIL = 30
+# GoogleTest's frame around a case's own lines, left out of the tail shown.
+GTEST_FRAME = re.compile(r"^(Running main\(\) from |Note: Google Test filter|\[-{10}\]|\[={10}\]|\[  PASSED  \] 0 tests"
+                         r"|\[  FAILED  \] 1 test, listed below|\s*1 FAILED TEST|\s*$)")
 
 
 def outcomes(console):
@@ -65,7 +68,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("console")
     parser.add_argument("build")
-    parser.add_argument("--indent", default="   ")
+    parser.add_argument("--indent", default="")
     parser.add_argument("--first-failed", action="store_true", help="print the first failed test's name alone")
     args = parser.parse_args()
     ended = outcomes(args.console)
@@ -77,7 +80,7 @@ def main():
     printed = outputs(args.build)
     pad = args.indent
     for test, outcome, seconds in failed:
-        lines = printed.get(test, [])
+        lines = [line for line in printed.get(test, []) if not GTEST_FRAME.match(line)]
         print(f"{pad}FAILED {test} ({outcome.lower()}{f', {seconds} s' if seconds else ''})"
               + (f"; the end of its output:" if lines else ", no output"))
         for line in lines[-TAIL:]:
