@@ -16,20 +16,34 @@
 # What needs no line of its own: a GoogleTest case in vorlani_tests is `unit`,
 # a test in tests/e2e/ is `e2e`, any test of the Windows or browser build is
 # `wine` or `web`. Any other test is given its labels where it is added, with
-# vorlani_label(LABEL TEST...).
+# vorlani_label(LABEL TEST...). ctest -L runs with the chosen tests the
+# fixtures they need (the Wine prefix, the .deb), whatever their labels.
 include_guard(GLOBAL)
 
 function(vorlani_label label)
   set_property(TEST ${ARGN} APPEND PROPERTY LABELS ${label})
 endfunction()
 
-# Every test of the calling directory carries the build's own label (wine or
-# web; none natively). ctest gives a directory's labels to each of its tests,
-# so each folder that adds tests calls this once.
+# vorlani_directory_label(LABEL): every test the calling folder adds, before
+# or after this line, carries LABEL. Given when the folder is done (its TESTS);
+# ctest's own labels of a folder reach only its tests run in that folder.
+function(vorlani_directory_label label)
+  # A deferred call's arguments are read when it runs: the label goes in now.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL vorlani_label_folder_now ${label})")
+endfunction()
+function(vorlani_label_folder_now label)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  if(tests)
+    vorlani_label(${label} ${tests})
+  endif()
+endfunction()
+
+# The build's own label (wine or web; none natively) on every test of the
+# calling folder.
 function(vorlani_build_label)
   if(WIN32)
-    set_property(DIRECTORY APPEND PROPERTY LABELS wine)
+    vorlani_directory_label(wine)
   elseif(EMSCRIPTEN)
-    set_property(DIRECTORY APPEND PROPERTY LABELS web)
+    vorlani_directory_label(web)
   endif()
 endfunction()
