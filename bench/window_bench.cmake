@@ -13,7 +13,7 @@ if(WIN32)
     COMMAND python3 ${CMAKE_SOURCE_DIR}/bench/window_bench --seconds 1 --pacing-runs 1 --rests 0.5 --rest-presses 1
             --wine $<TARGET_FILE:VorlaniWindowBench> --prefix ${CMAKE_BINARY_DIR}/wineprefix)
   set_tests_properties(window_bench_wine PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 180
-    ENVIRONMENT PYTHONPATH=${CMAKE_SOURCE_DIR})
+    ENVIRONMENT PYTHONPATH=${CMAKE_SOURCE_DIR} LABELS bench)
 else()
   add_executable(vorlani_window_bench
     ${CMAKE_SOURCE_DIR}/shell/main.cpp ${CMAKE_SOURCE_DIR}/bench/window_frame_count.cpp)
@@ -23,5 +23,5 @@ else()
     COMMAND python3 ${CMAKE_SOURCE_DIR}/bench/window_bench --seconds 1 --pacing-runs 1 --rests 0.5 --rest-presses 1
             --linux $<TARGET_FILE:vorlani_window_bench>)
   set_tests_properties(window_bench_linux PROPERTIES TIMEOUT 120 ENVIRONMENT PYTHONPATH=${CMAKE_SOURCE_DIR}
-    PASS_REGULAR_EXPRESSION "process start to first frame on screen, Linux .* (met|not met)")
+    PASS_REGULAR_EXPRESSION "process start to first frame on screen, Linux .* (met|not met)" LABELS "bench;slow")
 endif()

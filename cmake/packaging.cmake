@@ -107,6 +107,7 @@ if(WIN32)
   add_test(NAME exe_icon_and_version
     COMMAND python3 ${VORLANI_PACKAGING_DIR}/check-exe-resources.py $<TARGET_FILE:Vorlani> ${PROJECT_VERSION} ${PROJECT_SOURCE_DIR})
   set_tests_properties(exe_icon_and_version PROPERTIES ENVIRONMENT PYTHONPATH=${PROJECT_SOURCE_DIR})
+  vorlani_label(package exe_icon_and_version)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME Vorlani)
@@ -123,6 +124,7 @@ if(WIN32)
     set_tests_properties(zip_plays_under_wine PROPERTIES
       FIXTURES_REQUIRED "vorlani_zip;wine" RESOURCE_LOCK wine TIMEOUT 300
       ENVIRONMENT PYTHONPATH=${PROJECT_SOURCE_DIR})
+    vorlani_label(package zip_plays_under_wine)
   endif()
   return()
 endif()
@@ -262,4 +264,6 @@ if(VORLANI_PACKAGE_TESTS)
   set_tests_properties(deb_contents deb_metainfo_desktop_licence PROPERTIES ENVIRONMENT PYTHONPATH=${PROJECT_SOURCE_DIR})
   set_tests_properties(deb_install_play_remove PROPERTIES
     TIMEOUT 1200 SKIP_RETURN_CODE 77 RESOURCE_LOCK dpkg ENVIRONMENT PYTHONPATH=${PROJECT_SOURCE_DIR})
+  vorlani_label(package install_prefix_plays deb_contents deb_lintian deb_metainfo_desktop_licence
+    deb_install_play_remove)
 endif()

@@ -104,7 +104,8 @@ class Run:
     a copy of the folder `media`, or an empty one when it is None, with
     `files` ({name: bytes, or None to leave the file out}) put in its place.
     `env` adds to the program's environment (see Target.env); `user`, a user
-    id, runs it as that user and group. Standard output and error go to a
+    id, runs it as that user and group (the Linux program as a copy in the
+    run's folder, which that user can reach). Standard output and error go to a
     file, read by output() and text(). As a context it ends the program and
     removes the folder at the end."""
 
@@ -126,10 +127,15 @@ class Run:
         self.cwd = os.path.dirname(target.path) if target.in_own_folder else self.dir
         self.started = time.monotonic()
         as_user = {}
+        argv = target.argv
         if user is not None:
             os.chmod(self.dir, 0o755)  # mkdtemp's folder is its maker's only
             as_user = {"user": user, "group": user, "extra_groups": []}
-        self.proc = subprocess.Popen(target.argv, cwd=self.cwd, env=target.env(display, **(env or {})),
+            if not target.wine_prefix and not target.in_own_folder:
+                # The build may lie where only its owner can go (a checkout
+                # in a folder of mode 0700): the other user runs a copy here.
+                argv = [shutil.copy2(target.path, self.dir)] + argv[1:]
+        self.proc = subprocess.Popen(argv, cwd=self.cwd, env=target.env(display, **(env or {})),
                                      stdin=subprocess.DEVNULL, stdout=self.errfile, stderr=self.errfile, **as_user)
 
     def __enter__(self):

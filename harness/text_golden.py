@@ -33,6 +33,13 @@ def load(path=GOLDEN):
     return origin[0], origin[1], rows
 
 
+def colourref(rgb):
+    """An (r, g, b) colour as the game's source writes it, a COLORREF
+    0x00BBGGRR: (0x74, 0xff, 0xfe) is 0xfeff74."""
+    r, g, b = rgb
+    return f"0x{b:02x}{g:02x}{r:02x}"
+
+
 def compare(client, golden=None):
     """How a client screenshot (RGB byte rows) differs from the picture:
     (differing pixels, pixels compared, largest channel difference, the first few places)."""
@@ -47,7 +54,7 @@ def compare(client, golden=None):
                 differing += 1
                 largest = max(largest, max(abs(a - b) for a, b in zip(got, want)))
                 if len(places) < 5:
-                    places.append(f"({x}, {y0 + r}) {bytes(got).hex()} not {bytes(want).hex()}")
+                    places.append(f"({x}, {y0 + r}) {colourref(got)} not {colourref(want)}")
     return differing, sum(len(r) for r in rows), largest, places
 
 

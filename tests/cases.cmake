@@ -44,3 +44,7 @@ set(VORLANI_FONT_REQUESTS ${CMAKE_SOURCE_DIR}/web/font-requests.txt)
 set(VORLANI_FONT_CHARACTERS ${CMAKE_SOURCE_DIR}/web/font-characters.txt)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/game/page_glyphs_test.cpp PROPERTIES
   COMPILE_DEFINITIONS "VORLANI_FONT_REQUESTS=\"${VORLANI_FONT_REQUESTS}\";VORLANI_FONT_CHARACTERS=\"${VORLANI_FONT_CHARACTERS}\"")
+# What a case writes for a developer to look at (the golden text test's frame
+# when it differs) goes into the build folder of the suite that ran it.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/platform/text_golden_test.cpp PROPERTIES
+  COMPILE_DEFINITIONS "VORLANI_TEST_OUTPUT_DIR=\"${CMAKE_CURRENT_BINARY_DIR}\"")

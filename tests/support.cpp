@@ -29,6 +29,14 @@ HFONT CreateGameFont() {
                        DEFAULT_PITCH, "roman");
 }
 
+std::string ColourText(COLORREF c) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%06x", static_cast<unsigned>(c));  // CLR_INVALID as 0xffffffff
+    return text;
+}
+
+std::string PixelColourText(uint32_t rgb) { return ColourText(RGB(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF)); }
+
 static bool Between(int value, int a, int b) { return value >= std::min(a, b) && value <= std::max(a, b); }
 
 bool IsBlend(COLORREF c, COLORREF from, COLORREF to) {

@@ -1,6 +1,8 @@
 // Helpers shared by the tests.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform.h"
@@ -28,6 +30,12 @@ inline COLORREF PatternAt(int x, int y) { return RGB(40 + x * 7 % 200, 30 + y * 
 // The game's font as the drawing layer makes it (SetTextFont with 16 by 16,
 // weight 0, "roman"), made here with CreateFontA alone.
 HFONT CreateGameFont();
+
+// A colour in a test's message as the source writes it, a COLORREF
+// 0x00BBGGRR: "0xfeff74" for RGB(0x74, 0xff, 0xfe).
+std::string ColourText(COLORREF c);
+// The same for a pixel as the hosts hold it, 0x00RRGGBB.
+std::string PixelColourText(uint32_t rgb);
 
 // Whether each channel of `c` lies between those of `from` and `to`.
 bool IsBlend(COLORREF c, COLORREF from, COLORREF to);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -21,6 +22,7 @@
 
 #include "headless.h"
 #include "platform.h"
+#include "support.h"
 
 namespace {
 
@@ -47,9 +49,11 @@ struct Step {
 const int kSizes[3][2] = {{40, 30}, {24, 16}, {20, 20}};
 const int kWindowW = 36, kWindowH = 28;
 // The last two the same length, as the counter's digits are from one move
-// to the next.
+// to the next. A text step whose number a change has moved past either end
+// draws an empty text.
 const char* const kTexts[] = {"NEW", "MOVES 0", "MOVES 12", "Ag", "W", "8"};
 const int kTextCount = sizeof kTexts / sizeof kTexts[0];
+const char* TextOf(int n) { return n >= 0 && n < kTextCount ? kTexts[n] : ""; }
 
 class Machine {
   public:
@@ -115,14 +119,14 @@ class Machine {
                 SelectObject(to, font[s.e & 1]);
                 SetBkMode(to, s.f ? OPAQUE : TRANSPARENT);
                 SetTextColor(to, Colour(s.c));
-                const char* text = kTexts[Index(s.d, kTextCount)];
+                const char* text = TextOf(s.d);
                 TextOutA(to, s.a, s.b, text, static_cast<int>(std::strlen(text)));
                 break;
             }
             case Call::Read: reads.push_back(GetPixel(to, s.a % w, s.b % h)); break;
-            case Call::Present:
+            case Call::Present:  // the window's pixels read as GetPixel gives them, COLORREFs
                 BitBlt(windowDc, s.a, s.b, w, h, to, 0, 0, SRCCOPY);
-                reads.insert(reads.end(), window.data.begin(), window.data.end());
+                for (uint32_t p : window.data) reads.push_back((p & 0xFF000000) | RGB(p >> 16, p >> 8, p));
                 break;
             case Call::Reselect: spare = static_cast<HBITMAP>(SelectObject(to, spare)); break;
             case Call::NewBitmap: DeleteObject(SelectObject(to, CreateCompatibleBitmap(windowDc, w, h))); break;
@@ -235,8 +239,9 @@ std::vector<Step> Script(unsigned seed) {
                 for (size_t k = 1; k < now.size(); ++k) {
                     const Step& copy = now[k];
                     if (copy.call != Call::Copy || copy.f != 1) continue;
-                    const int x = std::clamp(copy.e + in(0, copy.c - 1), 0, 23);
-                    const int y = std::clamp(copy.g + in(0, copy.d - 1), 0, 15);
+                    // A pixel the copy read; its first one where a change left it no width or height.
+                    const int x = std::clamp(copy.e + in(0, std::max(copy.c, 1) - 1), 0, 23);
+                    const int y = std::clamp(copy.g + in(0, std::max(copy.d, 1) - 1), 0, 15);
                     const Step writes[] = {Step{Call::Pixel, 1, x, y, in(0, 5), 0, 0, 0, 0}, Drawing(rng, 1)};
                     now.insert(now.begin() + static_cast<std::ptrdiff_t>(k) + 1, writes, writes + 2);
                     ++now[0].a;
@@ -258,6 +263,14 @@ std::vector<Step> Script(unsigned seed) {
     return script;
 }
 
+// 300 scripts; VORLANI_DEFERRAL_SEEDS=N runs N once, to look further (a
+// seed's script is the same on every run).
+unsigned SeedCount() {
+    const char* text = std::getenv("VORLANI_DEFERRAL_SEEDS");
+    const long n = text ? std::strtol(text, nullptr, 10) : 0;
+    return n > 0 ? static_cast<unsigned>(n) : 300;
+}
+
 std::vector<uint32_t> Reads(const std::vector<Step>& script, bool defer) {
     Machine machine(defer);
     for (const Step& s : script) machine.Do(s);
@@ -271,14 +284,16 @@ TEST(GdiDeferral, EveryPixelReadIsTheSameAsWithoutDeferral) {
     headless::Reset();
     const size_t objects = headless::LiveGdiObjects();
     int differ = 0;
-    for (unsigned seed = 1; seed <= 300; ++seed) {
+    const unsigned seeds = SeedCount();
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
         const std::vector<Step> script = Script(seed);
         const std::vector<uint32_t> deferred = Reads(script, true), direct = Reads(script, false);
         ASSERT_EQ(direct.size(), deferred.size()) << "seed " << seed;
         for (size_t i = 0; i < direct.size(); ++i)
             if (direct[i] != deferred[i]) {
-                ADD_FAILURE() << "seed " << seed << ": read " << i << " of " << direct.size() << " is " << std::hex
-                              << deferred[i] << ", drawn at once " << direct[i];
+                ADD_FAILURE() << "seed " << seed << ": read " << i << " of " << direct.size() << " is "
+                              << testing_support::ColourText(deferred[i]) << ", drawn at once "
+                              << testing_support::ColourText(direct[i]);
                 ++differ;
                 break;
             }

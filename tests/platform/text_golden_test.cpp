@@ -10,12 +10,16 @@
 #include <vector>
 
 #include "game_fixture.h"
+#include "support.h"
 
 namespace {
 
 using namespace game_test;
 
 const char kGolden[] = "tests/golden/text_lines.txt";
+// Where a frame that differs is written, in the golden picture's form: the
+// build's own folder (VORLANI_TEST_OUTPUT_DIR, tests/cases.cmake), so that
+// builds and checkouts side by side keep theirs apart.
 
 // A picture of a client rectangle: one character per pixel, with a legend.
 struct Golden {
@@ -99,15 +103,13 @@ TEST(TextGolden, TheFirstFramesLabelAndCounterArePixelForPixelThePicture) {
             ASSERT_NE(want, golden.colours.end()) << "a character with no colour in " << kGolden;
             const uint32_t shown = ScreenAt(first, golden.x0 + c, golden.y0 + r);
             if (shown == want->second) continue;
-            if (++differing <= 5) {
-                char text[80];
-                std::snprintf(text, sizeof text, " (%d, %d) %06x, not %06x;", golden.x0 + c, golden.y0 + r, shown,
-                              want->second);
-                where += text;
-            }
+            if (++differing <= 5)
+                where += " (" + std::to_string(golden.x0 + c) + ", " + std::to_string(golden.y0 + r) + ") " +
+                         testing_support::PixelColourText(shown) + ", not " +
+                         testing_support::PixelColourText(want->second) + ";";
         }
     if (differing > 0) {
-        const std::string actual = ::testing::TempDir() + "text_lines.actual.txt";
+        const std::string actual = VORLANI_TEST_OUTPUT_DIR "/text_lines.actual.txt";
         Write(actual, first, golden.x0, golden.y0, columns, rows);
         ADD_FAILURE() << differing << " of " << columns * rows << " pixels differ from " << kGolden << ":" << where
                       << " the frame's picture is in " << actual;
