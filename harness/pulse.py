@@ -67,8 +67,20 @@ class Server:
         """Kills the server, as a crash would, and starts it again on the same
         socket: what a player's sound server does when it restarts. A
         Recorder of the old one has stopped hearing."""
+        self.kill()
+        self._start()
+
+    def kill(self, socket_too=False):
+        """Kills the server as a crash would. Its socket stays, refusing
+        connections (a server that is down), unless `socket_too`: then no
+        server was ever there. start() brings it back on the same socket."""
         self.proc.kill()
         self.proc.wait()
+        if socket_too and os.path.exists(self.socket):
+            os.remove(self.socket)
+
+    def start(self):
+        """Starts the server again after kill()."""
         self._start()
 
     def _wait_ready(self):

@@ -91,6 +91,7 @@ bool WhenFileArrives(const char*, void (*)(const char*)) { return false; }  // a
 
 void Exit(unsigned code) {
     std::fflush(nullptr);
+    sdl::EndSound();
     SDL_Quit();
     std::exit(static_cast<int>(code));
 }
