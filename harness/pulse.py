@@ -138,6 +138,7 @@ class Recorder:
             env=server.client_env(os.environ), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
             stderr=subprocess.DEVNULL)
         self.data = bytearray()
+        self.arrivals = []  # (time.monotonic(), samples so far) at each read
         self.lock = threading.Lock()
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
@@ -156,17 +157,40 @@ class Recorder:
                 return
             with self.lock:
                 self.data += chunk
+                self.arrivals.append((time.monotonic(), len(self.data) // 2))
 
     def samples(self):
         """How many samples have been recorded so far."""
         with self.lock:
             return len(self.data) // 2
 
+    def arrived(self, sample):
+        """When sample number `sample` reached us (time.monotonic()): the
+        time of the read that brought it, less the samples read with it that
+        came after it. Later than the sink played it by the recorder's own
+        delay (some milliseconds, the same for every sound); None if it
+        hasn't come yet."""
+        with self.lock:
+            for at, count in self.arrivals:
+                if count > sample:
+                    return at - (count - 1 - sample) / RATE
+        return None
+
+    def snapshot(self):
+        """The samples recorded so far, while the recording goes on."""
+        with self.lock:
+            raw = bytes(self.data[:len(self.data) // 2 * 2])
+        return self._samples(raw)
+
     def stop(self):
         harness.stop(self.proc)
         self.reader.join(5)
         with self.lock:
             raw = bytes(self.data[:len(self.data) // 2 * 2])
+        return self._samples(raw)
+
+    @staticmethod
+    def _samples(raw):
         out = array.array("h")
         out.frombytes(raw)
         if sys.byteorder == "big":

@@ -31,6 +31,7 @@ import math
 import operator
 import os
 import shutil
+import stat
 import sys
 import tempfile
 import time
@@ -373,19 +374,20 @@ SOUND_LOST = "vorlani: lost the sound output; the game plays on and tries it aga
 
 def after_a_restart(disp, cells, target, server, dist, known):
     """A move's click is heard; the server is killed and started again on
-    the same socket; the next move's click is heard too."""
+    the same socket while the game's output is still open (it closes a while
+    after the last sound); the next move's click is heard too."""
     log("  the sound server killed and started again under a running game")
     with Run(target, disp, env=server.client_env()) as prog:
         win = wait_first_frame(disp, prog)
         for when in ("before", "after"):
-            if when == "after":
-                server.restart()
             recorder = pulse.Recorder(server)
             player = Player(disp, cells, dist, recorder)
             try:
                 board = player.board()
                 player.move(board, neighbours(board.index(0))[0], f"a move {when} the restart", clicks=1)
-                time.sleep(1.0)
+                time.sleep(0.5)
+                if when == "before":
+                    server.restart()
             finally:
                 recording = recorder.stop()
             heard_in_stretches(player.stretches, sounds_in(recording, known), len(recording))
@@ -394,22 +396,65 @@ def after_a_restart(disp, cells, target, server, dist, known):
             raise Failure(f"after its sound server went away the game said {prog.text()!r}, not {SOUND_LOST!r}")
 
 
+NOBODY = 65534
+
+
+def reachable_by_others(path):
+    """Whether a user who is neither the owner nor in the group can read
+    `path` and pass through every folder above it."""
+    path = os.path.abspath(path)
+    if not os.stat(path).st_mode & stat.S_IROTH:
+        return False
+    folder = os.path.dirname(path)
+    while True:
+        if not os.stat(folder).st_mode & stat.S_IXOTH:
+            return False
+        if folder == os.path.dirname(folder):
+            return True
+        folder = os.path.dirname(folder)
+
+
+def copy_for_nobody(target):
+    """(a Target for a copy of the program that `nobody` can run, its
+    folder), or (None, why not): a build in a folder only its owner can
+    reach (a clone in a mktemp -d, or under /root) is out of nobody's reach."""
+    folder = tempfile.mkdtemp(prefix="vorlani-program-")
+    os.chmod(folder, 0o755)
+    copy = os.path.join(folder, os.path.basename(target.path))
+    shutil.copy2(target.path, copy)
+    os.chmod(copy, 0o755)
+    if not reachable_by_others(copy):
+        shutil.rmtree(folder, ignore_errors=True)
+        return None, f"the temporary folder {tempfile.gettempdir()} is out of reach of other users"
+    return programs.Target.linux(copy), folder
+
+
 def quiet(disp, cells, target, server):
     """Where there is nothing to play to, the game says nothing. A home
     folder that can't be written needs a user who isn't root, who could
-    write it anyway: as root the game runs as nobody."""
+    write it anyway: as root the game runs as nobody, from a copy of the
+    program where nobody can reach it."""
     home = tempfile.mkdtemp(prefix="vorlani-home-")
     os.chmod(home, 0o555)
-    user = 65534 if os.geteuid() == 0 else None
+    as_root = os.geteuid() == 0
     unset = {"XDG_RUNTIME_DIR": None, "PULSE_SERVER": None, "PULSE_COOKIE": None}
     cases = [
         ("no sound server and no sound card", server.absent_env(), None),
         # The sound client looks for its settings and cookie in the home.
-        ("a read-only home besides", dict(unset, HOME=home, PULSE_CLIENTCONFIG=server.client_conf), user),
+        ("a read-only home besides", dict(unset, HOME=home, PULSE_CLIENTCONFIG=server.client_conf),
+         NOBODY if as_root else None),
     ]
+    copies = []
     try:
         for label, env, as_user in cases:
-            with Run(target, disp, env=env, user=as_user) as prog:
+            program = target
+            if as_user is not None:
+                program, folder = copy_for_nobody(target)
+                if program is None:
+                    log(f"  {label}: skipped, as nobody can't run the program: {folder}")
+                    continue
+                copies.append(folder)
+            with Run(program, disp, env=env, user=as_user) as prog:
                 win = wait_first_frame(disp, prog)
                 grab = lambda: grab_client(disp)  # noqa: E731
                 before = wait_stable(grab)
@@ -424,6 +469,8 @@ def quiet(disp, cells, target, server):
             log(f"  {label}: a move, then the close, and nothing on standard error")
     finally:
         shutil.rmtree(home, ignore_errors=True)
+        for folder in copies:
+            shutil.rmtree(folder, ignore_errors=True)
 
 
 def main():

@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "host/host.h"
@@ -194,8 +195,13 @@ void PlaySound(std::shared_ptr<const Sound> sound) {
     if (box.ending) return;
     if (!box.started) {
         if (!sound) return;  // nothing plays yet: nothing to stop
+        try {
+            std::thread(SoundThread).detach();
+        } catch (const std::system_error&) {
+            box.ending = true;  // no thread to play on: the game goes on in silence
+            return;
+        }
         box.started = true;
-        std::thread(SoundThread).detach();
     }
     box.sound = std::move(sound);  // a later sound replaces one not yet played, as it would stop it
     box.asked = true;
