@@ -39,7 +39,7 @@ from harness.programs import Run, Target, grab_client
 AUDIO_THREAD = "SDLAudio"  # SDL names an open device's thread SDLAudioP<n>
 IDLE_S = 2.0               # how long the game's output stays open after its last sound
 RETRY_S = 1.0              # how often at most it tries an output that failed
-SETTLE_S = 3.0             # how long a count may take to come back
+SETTLE_S = 1.0             # how long a count may take to come back (less than the output's idle time)
 
 
 def threads(pid):
@@ -73,7 +73,7 @@ def settled(pid, want, timeout=SETTLE_S):
         time.sleep(0.05)
 
 
-def at_rest(pid, timeout=IDLE_S + SETTLE_S):
+def at_rest(pid, timeout=IDLE_S + 3.0):
     """Waits until the output has closed (no audio thread of SDL's); the counts then."""
     deadline = time.monotonic() + timeout
     while any(t.startswith(AUDIO_THREAD) for t in threads(pid)):
@@ -162,7 +162,7 @@ def idle(disp, cells, target, server, known):
         at_rest(prog.proc.pid)
         game.heard_move(server, "the move after the output closed")
         game.close()
-    log(f"  the output closed within {IDLE_S + SETTLE_S:.0f} s of the click; the next click heard; "
+    log(f"  the output closed within {IDLE_S + 3.0:.0f} s of the click; the next click heard; "
         "nothing on standard error")
 
 
