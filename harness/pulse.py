@@ -50,8 +50,12 @@ class Server:
         self._server_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home,
                             "XDG_RUNTIME_DIR": self.runtime, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
                             "LANG": "C"}
+        # Its threads ahead of a busy machine's where it may (as root): a sink
+        # that renders late plays the gaps it finds in a stream as silence,
+        # and the recording then holds dropouts no player would hear. Where it
+        # may not, it says so in its log and runs as it is.
         self._argv = ["pulseaudio", "-n", "-F", script, "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                      "--system=no", "--realtime=no", "--high-priority=no", "--log-target=stderr"]
+                      "--system=no", "--realtime=yes", "--high-priority=yes", "--log-target=stderr"]
         self._start()
 
     def _start(self):

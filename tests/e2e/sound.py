@@ -16,11 +16,16 @@ nothing after a press once the board is solved, while NEW deals or while the
 window closes. Then the same game once more with the server absent: it plays
 on in silence and closes with exit code 0.
 
-The Linux program also: when the server is killed under a running game and
-started again on the same socket, the next move's click is heard, and the
-game says once, in its own words, that its sound went away; and where there
-is nothing to play to (no server, no sound card, or besides that a home
-folder it can't write) its standard error stays empty. Exits non-zero with a
+The Linux program also: when the server is killed under a running game
+(while its output is open) and started again on the same socket, the next
+move's click is heard, and the game says once, in its own words, that its
+sound went away; and where there is nothing to play to (no server, no sound
+card, or besides that a home folder it can't write) its standard error
+stays empty. Run as root, the read-only home is nobody's, who runs a copy
+of the program in the temporary folder (a build in a folder only root can
+reach is out of nobody's reach); where nobody can't reach that either, the
+case is skipped with a line that says so. tests/e2e/sound_server.py plays
+the program against a server that comes and goes. Exits non-zero with a
 message on the first thing that is wrong; prints where each sound was found
 and its match.
 """

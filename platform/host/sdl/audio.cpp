@@ -210,13 +210,13 @@ void PlaySound(std::shared_ptr<const Sound> sound) {
 
 namespace sdl {
 
-void EndSound() {
+bool EndSound() {
     Mailbox& box = Box();
     std::unique_lock<std::mutex> held(box.lock);
     box.ending = true;
-    if (!box.started) return;
+    if (!box.started) return true;
     box.changed.notify_all();
-    box.changed.wait_for(held, kEndWait, [&box] { return box.ended; });
+    return box.changed.wait_for(held, kEndWait, [&box] { return box.ended; });
 }
 
 }  // namespace sdl
