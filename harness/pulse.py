@@ -8,6 +8,7 @@ Needs Debian's pulseaudio and pulseaudio-utils (scripts/bootstrap).
 import array
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -87,6 +88,11 @@ class Server:
         """Starts the server again after kill()."""
         self._start()
 
+    def freeze(self, frozen=True):
+        """Stops the server where it is (SIGSTOP), as one that hangs: its
+        socket takes connections and nothing answers; or lets it go on."""
+        self.proc.send_signal(signal.SIGSTOP if frozen else signal.SIGCONT)
+
     def _wait_ready(self):
         deadline = time.monotonic() + 15
         while True:
@@ -124,6 +130,8 @@ class Server:
         self.close()
 
     def close(self):
+        if self.proc.poll() is None:
+            self.freeze(False)
         harness.stop(self.proc)
         self.log.close()
         shutil.rmtree(self.dir, ignore_errors=True)

@@ -20,6 +20,9 @@ The cases (all by default):
             move a second later is heard.
   none      no server and no socket at the first sound; a server starts
             there; the first move a second later is heard.
+  hangs     the server stopped (it takes connections, answers nothing) at
+            the first sound: the moves show, and the window closes promptly
+            with exit code 0.
 In each, standard error holds nothing but the game's own line when its
 output is lost, at most once a restart. Exits non-zero with a message on the
 first thing that is wrong.
@@ -39,6 +42,7 @@ from harness.programs import Run, Target, grab_client
 AUDIO_THREAD = "SDLAudio"  # SDL names an open device's thread SDLAudioP<n>
 IDLE_S = 2.0               # how long the game's output stays open after its last sound
 RETRY_S = 1.0              # how often at most it tries an output that failed
+END_S = 5.0                # the end waits for the sound output at most a second
 SETTLE_S = 1.0             # how long a count may take to come back (less than the output's idle time)
 
 
@@ -185,7 +189,24 @@ def comes_later(disp, cells, target, server, known, socket_too):
     log("  the first move after the server started was heard; nothing on standard error")
 
 
-CASES = ("restarts", "idle", "down", "none")
+def hangs(disp, cells, target, server, known):
+    log("  the sound server hangs at the first sound (stopped: its socket takes connections, nothing answers)")
+    server.freeze()
+    with Run(target, disp, env=server.client_env()) as prog:
+        game = Game(disp, cells, prog, known)
+        game.move()  # the move shows: the frame doesn't wait for the sound
+        game.move()
+        disp.request_close(game.win)
+        code = prog.wait(END_S)
+        if code is None:
+            raise Failure(f"with a sound server that hangs the game still runs {END_S:.0f} s after the close request")
+        if code != 0 or prog.text():
+            raise Failure(f"with a sound server that hangs the game ended with code {code} and wrote {prog.text()!r}")
+    server.freeze(False)
+    log(f"  two moves shown, the window closed within {END_S:.0f} s, exit code 0, nothing on standard error")
+
+
+CASES = ("restarts", "idle", "down", "none", "hangs")
 
 
 def main():
@@ -211,6 +232,8 @@ def main():
                     restarts(disp, cells, target, server, known, args.restarts)
                 elif case == "idle":
                     idle(disp, cells, target, server, known)
+                elif case == "hangs":
+                    hangs(disp, cells, target, server, known)
                 else:
                     comes_later(disp, cells, target, server, known, socket_too=case == "none")
 
