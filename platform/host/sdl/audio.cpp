@@ -11,7 +11,8 @@
 // - once it has played its last sound and stayed idle for kIdle it closes:
 //   an open device's audio thread wakes hundreds of times a second to feed
 //   silence. The driver stays where it sleeps too (PulseAudio's); any other
-//   is let go with the device (ALSA's looks for new cards ten times a second);
+//   is let go with the device (ALSA's wakes ten times a second to watch for
+//   new cards);
 // - an output that went away (a sound server restarted, a device unplugged)
 //   is said once on standard error and let go with its driver, whose view of
 //   the server has gone too; the next sound opens the output afresh;
