@@ -8,6 +8,7 @@ Needs Debian's pulseaudio and pulseaudio-utils (scripts/bootstrap).
 import array
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -50,8 +51,12 @@ class Server:
         self._server_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home,
                             "XDG_RUNTIME_DIR": self.runtime, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
                             "LANG": "C"}
+        # Its threads ahead of a busy machine's where it may (as root): a sink
+        # that renders late plays the gaps it finds in a stream as silence,
+        # and the recording then holds dropouts no player would hear. Where it
+        # may not, it says so in its log and runs as it is.
         self._argv = ["pulseaudio", "-n", "-F", script, "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                      "--system=no", "--realtime=no", "--high-priority=no", "--log-target=stderr"]
+                      "--system=no", "--realtime=yes", "--high-priority=yes", "--log-target=stderr"]
         self._start()
 
     def _start(self):
@@ -67,9 +72,26 @@ class Server:
         """Kills the server, as a crash would, and starts it again on the same
         socket: what a player's sound server does when it restarts. A
         Recorder of the old one has stopped hearing."""
+        self.kill()
+        self._start()
+
+    def kill(self, socket_too=False):
+        """Kills the server as a crash would. Its socket stays, refusing
+        connections (a server that is down), unless `socket_too`: then no
+        server was ever there. start() brings it back on the same socket."""
         self.proc.kill()
         self.proc.wait()
+        if socket_too and os.path.exists(self.socket):
+            os.remove(self.socket)
+
+    def start(self):
+        """Starts the server again after kill()."""
         self._start()
+
+    def freeze(self, frozen=True):
+        """Stops the server where it is (SIGSTOP), as one that hangs: its
+        socket takes connections and nothing answers; or lets it go on."""
+        self.proc.send_signal(signal.SIGSTOP if frozen else signal.SIGCONT)
 
     def _wait_ready(self):
         deadline = time.monotonic() + 15
@@ -108,6 +130,8 @@ class Server:
         self.close()
 
     def close(self):
+        if self.proc.poll() is None:
+            self.freeze(False)
         harness.stop(self.proc)
         self.log.close()
         shutil.rmtree(self.dir, ignore_errors=True)
@@ -126,6 +150,7 @@ class Recorder:
             env=server.client_env(os.environ), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
             stderr=subprocess.DEVNULL)
         self.data = bytearray()
+        self.arrivals = []  # (time.monotonic(), samples so far) at each read
         self.lock = threading.Lock()
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
@@ -144,17 +169,40 @@ class Recorder:
                 return
             with self.lock:
                 self.data += chunk
+                self.arrivals.append((time.monotonic(), len(self.data) // 2))
 
     def samples(self):
         """How many samples have been recorded so far."""
         with self.lock:
             return len(self.data) // 2
 
+    def arrived(self, sample):
+        """When sample number `sample` reached us (time.monotonic()): the
+        time of the read that brought it, less the samples read with it that
+        came after it. Later than the sink played it by the recorder's own
+        delay (some milliseconds, the same for every sound); None if it
+        hasn't come yet."""
+        with self.lock:
+            for at, count in self.arrivals:
+                if count > sample:
+                    return at - (count - 1 - sample) / RATE
+        return None
+
+    def snapshot(self):
+        """The samples recorded so far, while the recording goes on."""
+        with self.lock:
+            raw = bytes(self.data[:len(self.data) // 2 * 2])
+        return self._samples(raw)
+
     def stop(self):
         harness.stop(self.proc)
         self.reader.join(5)
         with self.lock:
             raw = bytes(self.data[:len(self.data) // 2 * 2])
+        return self._samples(raw)
+
+    @staticmethod
+    def _samples(raw):
         out = array.array("h")
         out.frombytes(raw)
         if sys.byteorder == "big":

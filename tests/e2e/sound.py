@@ -16,11 +16,16 @@ nothing after a press once the board is solved, while NEW deals or while the
 window closes. Then the same game once more with the server absent: it plays
 on in silence and closes with exit code 0.
 
-The Linux program also: when the server is killed under a running game and
-started again on the same socket, the next move's click is heard, and the
-game says once, in its own words, that its sound went away; and where there
-is nothing to play to (no server, no sound card, or besides that a home
-folder it can't write) its standard error stays empty. Exits non-zero with a
+The Linux program also: when the server is killed under a running game
+(while its output is open) and started again on the same socket, the next
+move's click is heard, and the game says once, in its own words, that its
+sound went away; and where there is nothing to play to (no server, no sound
+card, or besides that a home folder it can't write) its standard error
+stays empty. Run as root, the read-only home is nobody's, who runs a copy
+of the program in the temporary folder (a build in a folder only root can
+reach is out of nobody's reach); where nobody can't reach that either, the
+case is skipped with a line that says so. tests/e2e/sound_server.py plays
+the program against a server that comes and goes. Exits non-zero with a
 message on the first thing that is wrong; prints where each sound was found
 and its match.
 """
@@ -31,6 +36,7 @@ import math
 import operator
 import os
 import shutil
+import stat
 import sys
 import tempfile
 import time
@@ -373,19 +379,20 @@ SOUND_LOST = "vorlani: lost the sound output; the game plays on and tries it aga
 
 def after_a_restart(disp, cells, target, server, dist, known):
     """A move's click is heard; the server is killed and started again on
-    the same socket; the next move's click is heard too."""
+    the same socket while the game's output is still open (it closes a while
+    after the last sound); the next move's click is heard too."""
     log("  the sound server killed and started again under a running game")
     with Run(target, disp, env=server.client_env()) as prog:
         win = wait_first_frame(disp, prog)
         for when in ("before", "after"):
-            if when == "after":
-                server.restart()
             recorder = pulse.Recorder(server)
             player = Player(disp, cells, dist, recorder)
             try:
                 board = player.board()
                 player.move(board, neighbours(board.index(0))[0], f"a move {when} the restart", clicks=1)
-                time.sleep(1.0)
+                time.sleep(0.5)
+                if when == "before":
+                    server.restart()
             finally:
                 recording = recorder.stop()
             heard_in_stretches(player.stretches, sounds_in(recording, known), len(recording))
@@ -394,21 +401,46 @@ def after_a_restart(disp, cells, target, server, dist, known):
             raise Failure(f"after its sound server went away the game said {prog.text()!r}, not {SOUND_LOST!r}")
 
 
+NOBODY = 65534
+
+
+def reachable_by_others(path):
+    """Whether a user who is neither the owner nor in the group can read
+    `path` and pass through every folder above it."""
+    path = os.path.abspath(path)
+    if not os.stat(path).st_mode & stat.S_IROTH:
+        return False
+    folder = os.path.dirname(path)
+    while True:
+        if not os.stat(folder).st_mode & stat.S_IXOTH:
+            return False
+        if folder == os.path.dirname(folder):
+            return True
+        folder = os.path.dirname(folder)
+
+
 def quiet(disp, cells, target, server):
     """Where there is nothing to play to, the game says nothing. A home
     folder that can't be written needs a user who isn't root, who could
-    write it anyway: as root the game runs as nobody."""
+    write it anyway: as root the game runs as nobody (Run gives that user a
+    copy of the program where it can reach it)."""
     home = tempfile.mkdtemp(prefix="vorlani-home-")
     os.chmod(home, 0o555)
-    user = 65534 if os.geteuid() == 0 else None
+    as_root = os.geteuid() == 0
     unset = {"XDG_RUNTIME_DIR": None, "PULSE_SERVER": None, "PULSE_COOKIE": None}
     cases = [
         ("no sound server and no sound card", server.absent_env(), None),
         # The sound client looks for its settings and cookie in the home.
-        ("a read-only home besides", dict(unset, HOME=home, PULSE_CLIENTCONFIG=server.client_conf), user),
+        ("a read-only home besides", dict(unset, HOME=home, PULSE_CLIENTCONFIG=server.client_conf),
+         NOBODY if as_root else None),
     ]
     try:
         for label, env, as_user in cases:
+            # Run gives another user a copy of the program in the run's own
+            # folder, in the temporary folder, which that user must reach.
+            if as_user is not None and not reachable_by_others(tempfile.gettempdir()):
+                log(f"  {label}: skipped, as nobody can't reach the temporary folder {tempfile.gettempdir()}")
+                continue
             with Run(target, disp, env=env, user=as_user) as prog:
                 win = wait_first_frame(disp, prog)
                 grab = lambda: grab_client(disp)  # noqa: E731

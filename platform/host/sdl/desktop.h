@@ -32,4 +32,9 @@ void ChooseScale();
 // goes on the screen, screen pixels.
 void FitScaleToScreen(int* x, int* y, int clientX, int clientY, int clientW, int clientH);
 
+// Before SDL ends (audio.cpp): the sound output's thread makes its last SDL
+// call, waiting at most a second for one under way (a sound server that
+// doesn't answer); false if it is still in SDL then.
+bool EndSound();
+
 }  // namespace host::sdl

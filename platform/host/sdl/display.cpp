@@ -94,6 +94,9 @@ bool WhenFileArrives(const char*, void (*)(const char*)) { return false; }  // a
 
 void Exit(unsigned code) {
     std::fflush(nullptr);
+    // A sound thread still in SDL (a sound server that doesn't answer) would
+    // race SDL's end: the process ends without it.
+    if (!sdl::EndSound()) std::_Exit(static_cast<int>(code));
     SDL_Quit();
     std::exit(static_cast<int>(code));
 }
