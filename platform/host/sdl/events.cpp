@@ -95,8 +95,9 @@ int ButtonFlags(Uint32 mask) {
 // of the pointer's own, and Windows sends none.
 bool LeavesTheWindow(const SDL_Event& motion) {
     SDL_Event next;
-    return SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) == 1 &&
-           next.window.event == SDL_WINDOWEVENT_LEAVE && next.window.windowID == motion.motion.windowID;
+    return SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+           next.type == SDL_WINDOWEVENT && next.window.event == SDL_WINDOWEVENT_LEAVE &&
+           next.window.windowID == motion.motion.windowID;
 }
 
 // Whether a button is down that went down outside the program's windows
