@@ -17,12 +17,11 @@ import base64
 import json
 import os
 import re
-import shutil
 import subprocess
 import threading
 import time
 
-from remote import DevToolsError, SocketBrowser, Tab
+from remote import DevToolsError, SocketBrowser, Tab, find_browser
 
 # The profile's settings: no first-run pages, updates or telemetry, and sound
 # allowed to start (as the tests press before any sound all the same).
@@ -37,14 +36,7 @@ PREFS = {
 
 
 def find_firefox():
-    named = os.environ.get("VORLANI_FIREFOX")
-    if named:
-        return named
-    for name in ("firefox-esr", "firefox"):
-        path = shutil.which(name)
-        if path:
-            return path
-    raise DevToolsError("no firefox-esr on PATH (scripts/bootstrap installs it; VORLANI_FIREFOX names another)")
+    return find_browser("VORLANI_FIREFOX", ("firefox-esr", "firefox"))
 
 
 def value_of(remote):

@@ -15,22 +15,14 @@ The socket is spoken through python3-websocket.
 
 import base64
 import os
-import shutil
 import subprocess
 import time
 
-from remote import DevToolsError, SocketBrowser, Tab, decode_png  # noqa: F401 (decode_png is named from here too)
+from remote import DevToolsError, SocketBrowser, Tab, decode_png, find_browser  # noqa: F401 (decode_png is named from here too)
 
 
 def find_chromium():
-    named = os.environ.get("VORLANI_CHROMIUM")
-    if named:
-        return named
-    for name in ("chromium", "chromium-browser"):
-        path = shutil.which(name)
-        if path:
-            return path
-    raise DevToolsError("no chromium on PATH (scripts/bootstrap installs it; VORLANI_CHROMIUM names another)")
+    return find_browser("VORLANI_CHROMIUM", ("chromium", "chromium-browser"))
 
 
 class Chromium(SocketBrowser):

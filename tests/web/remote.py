@@ -22,6 +22,18 @@ class DevToolsError(Exception):
     """Named for the first client; every client raises it."""
 
 
+def find_browser(variable, names):
+    """The program the environment `variable` names, or the first of `names` on PATH."""
+    named = os.environ.get(variable)
+    if named:
+        return named
+    for name in names:
+        path = shutil.which(name)
+        if path:
+            return path
+    raise DevToolsError(f"no {names[0]} on PATH (scripts/bootstrap installs it; {variable} names another)")
+
+
 def stop(proc, seconds):
     """Waits up to `seconds` for a process that was asked to end, then kills it."""
     try:
