@@ -18,7 +18,7 @@ import os
 import subprocess
 import time
 
-from remote import DevToolsError, SocketBrowser, Tab, decode_png, find_browser  # noqa: F401 (decode_png is named from here too)
+from remote import DevToolsError, SocketBrowser, Tab, decode_png, find_browser  # noqa: F401 (decode_png too)
 
 
 def find_chromium():
