@@ -17,15 +17,11 @@ import base64
 import json
 import os
 import re
-import shutil
 import subprocess
-import tempfile
 import threading
 import time
 
-import websocket
-
-from devtools import DevToolsError, decode_png
+from remote import DevToolsError, SocketBrowser, Tab, find_browser
 
 # The profile's settings: no first-run pages, updates or telemetry, and sound
 # allowed to start (as the tests press before any sound all the same).
@@ -40,14 +36,7 @@ PREFS = {
 
 
 def find_firefox():
-    named = os.environ.get("VORLANI_FIREFOX")
-    if named:
-        return named
-    for name in ("firefox-esr", "firefox"):
-        path = shutil.which(name)
-        if path:
-            return path
-    raise DevToolsError("no firefox-esr on PATH (scripts/bootstrap installs it; VORLANI_FIREFOX names another)")
+    return find_browser("VORLANI_FIREFOX", ("firefox-esr", "firefox"))
 
 
 def value_of(remote):
@@ -66,24 +55,21 @@ def value_of(remote):
     return v
 
 
-class Firefox:
+class Firefox(SocketBrowser):
     name = "Firefox"
+    quit_seconds = 10
 
     def __init__(self, width=800, height=600, ratio=1):
         self.width, self.height, self.ratio = width, height, ratio
-        self.profile = tempfile.mkdtemp(prefix="vorlani-firefox-")
+        self._open_profile("vorlani-firefox-", "firefox.log")
         with open(os.path.join(self.profile, "user.js"), "w") as f:
             for key, value in PREFS.items():
                 f.write(f"user_pref({json.dumps(key)}, {json.dumps(value)});\n")
-        self.log = open(os.path.join(self.profile, "firefox.log"), "w+")
         self.proc = subprocess.Popen([find_firefox(), "--headless", "--no-remote", "--profile", self.profile,
                                       "--remote-debugging-port=0", "about:blank"],
                                      stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.PIPE, text=True)
-        self.ws = None
-        self.next_id = 1
-        self.pending = []
         try:
-            self.ws = websocket.create_connection(self._socket() + "/session", timeout=30, suppress_origin=True)
+            self._connect(self._socket() + "/session")
             self.send("session.new", {"capabilities": {}})
         except Exception:
             self.close()
@@ -110,66 +96,20 @@ class Firefox:
             time.sleep(0.05)
         return found[0]
 
-    def close(self):
-        if self.ws:
-            try:
-                self.send("browser.close", timeout=10)
-            except Exception:
-                pass
-            self.ws.close()
-            self.ws = None
-        if self.proc.poll() is None:
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        self.log.close()
-        shutil.rmtree(self.profile, ignore_errors=True)
+    def _quit(self):
+        self.send("browser.close", timeout=10)
 
-    def __enter__(self):
-        return self
+    def _is_event(self, msg):
+        return msg.get("type") == "event"
 
-    def __exit__(self, *exc):
-        self.close()
-
-    def _read(self, timeout):
-        self.ws.settimeout(timeout)
-        try:
-            return json.loads(self.ws.recv())
-        except websocket.WebSocketTimeoutException:
-            return None
+    def _error(self, reply):
+        return f"{reply.get('error')}: {reply.get('message')}" if reply.get("type") == "error" else None
 
     def send(self, method, params=None, timeout=30):
-        msg_id = self.next_id
-        self.next_id += 1
-        self.ws.send(json.dumps({"id": msg_id, "method": method, "params": params or {}}))
-        deadline = time.monotonic() + timeout
-        while True:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise DevToolsError(f"no answer to {method} within {timeout} s")
-            reply = self._read(left)
-            if reply is None:
-                continue
-            if reply.get("type") == "event":
-                self.pending.append(reply)
-            elif reply.get("id") == msg_id:
-                if reply.get("type") == "error":
-                    raise DevToolsError(f"{method}: {reply.get('error')}: {reply.get('message')}")
-                return reply.get("result", {})
+        return self._answer(method, self._post(method, params), timeout)
 
     def events(self, wait=0.0):
-        deadline = time.monotonic() + wait
-        while True:
-            left = deadline - time.monotonic()
-            msg = self._read(max(left, 0.001))
-            if msg is None:
-                if left <= 0:
-                    break
-                continue
-            if msg.get("type") == "event":
-                self.pending.append(msg)
+        self._gather(wait)
         taken, self.pending = self.pending, []
         return taken
 
@@ -178,7 +118,7 @@ class Firefox:
         return Page(self, context, watch_script)
 
 
-class Page:
+class Page(Tab):
     """One tab. Console errors and warnings and uncaught exceptions are
     collected as they come (problems())."""
 
@@ -224,24 +164,11 @@ class Page:
             raise DevToolsError(f"{expression}: {details.get('text')}")
         return value_of(result.get("result", {}))
 
-    def wait_for(self, expression, timeout, what):
-        deadline = time.monotonic() + timeout
-        while True:
-            value = self.evaluate(expression)
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise DevToolsError(f"timed out after {timeout:.0f} s waiting for {what}")
-            self.pump(0.03)
-
     def screenshot(self, x, y, width, height):
         """PNG bytes of a rectangle of the page, given in CSS pixels, at the device pixel ratio."""
         clip = {"type": "box", "x": x, "y": y, "width": width, "height": height}
         data = self.send("browsingContext.captureScreenshot", {"context": self.context, "clip": clip})["data"]
         return base64.b64decode(data)
-
-    def screenshot_rows(self, x, y, width, height):
-        return decode_png(self.screenshot(x, y, width, height))
 
     def _pointer(self, actions):
         self.send("input.performActions", {"context": self.context, "actions": [
@@ -257,11 +184,6 @@ class Page:
             self._pointer([move, {"type": "pointerDown", "button": number}])
         elif kind == "mouseReleased":
             self._pointer([move, {"type": "pointerUp", "button": number}])
-
-    def press(self, x, y, hold=0.1):
-        self.mouse("mousePressed", x, y, "left", 1)
-        time.sleep(hold)
-        self.mouse("mouseReleased", x, y, "left", 0)
 
     def close(self):
         self.send("browsingContext.close", {"context": self.context})

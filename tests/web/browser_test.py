@@ -505,12 +505,12 @@ PICTURE_CASES = [
 ]
 
 
-def run_without_picture(browser, site):
+def picture_cases(site):
+    """Each of PICTURE_CASES made on a copy of `site`: (what it is, what the
+    page must then say, the copy's folder), the copy removed once used."""
     picture = "/media/number.bmp"
     with open(os.path.join(site, "index.html"), encoding="utf-8") as f:
         page_text = f.read()
-    if picture not in (m.group(1) for m in CARRIED.finditer(page_text)):
-        raise Failure("the page carries no media/number.bmp")
     for what, carried, said in PICTURE_CASES:
         def block(m):
             if m.group(1) != picture:
@@ -522,23 +522,43 @@ def run_without_picture(browser, site):
             shutil.copytree(site, copy, dirs_exist_ok=True)
             with open(os.path.join(copy, "index.html"), "w", encoding="utf-8") as f:
                 f.write(CARRIED.sub(block, page_text))
-            with serve.Server(copy) as server:
-                page = browser.new_page(WATCH)
-                page.navigate(server.url)
-                text = page.wait_for("(() => { const m = document.getElementById('message');"
-                                     " return !m.hidden && m.textContent; })()", FIRST_FRAME_TIMEOUT,
-                                     "a message on the page")
-                log(f"  {what} the page says: {text}")
-                if "\n" in text or "media/number.bmp" not in text or said not in text:
-                    raise Failure(f"the message is not one line saying media/number.bmp {said}: {text!r}")
-                if page.evaluate("document.querySelectorAll('canvas').length") != 0:
-                    raise Failure("a canvas is still on the page")
-                if page.evaluate("window.__vorlaniWatch.firstFrame") is not None:
-                    raise Failure(f"a frame was drawn {what}")
-                check_problems(page, allowed=("number.bmp",))  # the program says it cannot load it
-                page.close()
+            yield what, said, copy
         finally:
             shutil.rmtree(copy, ignore_errors=True)
+
+
+def check_message(page, what, words, saying):
+    """The page's message once shown, which must be one line holding each of `words`."""
+    text = page.wait_for("(() => { const m = document.getElementById('message');"
+                         " return !m.hidden && m.textContent; })()", FIRST_FRAME_TIMEOUT, "a message on the page")
+    log(f"  {what} the page says: {text}")
+    if "\n" in text or not all(w in text for w in words):
+        raise Failure(f"the message is not one line saying {saying}: {text!r}")
+
+
+def check_without_picture(page, what, said):
+    check_message(page, what, ("media/number.bmp", said), f"media/number.bmp {said}")
+    if page.evaluate("document.querySelectorAll('canvas').length") != 0:
+        raise Failure("a canvas is still on the page")
+
+
+def check_from_file(page):
+    check_message(page, "opened as a file", ("served by a web server",), "the page must be served by a web server")
+
+
+def run_without_picture(browser, site):
+    with open(os.path.join(site, "index.html"), encoding="utf-8") as f:
+        if "/media/number.bmp" not in (m.group(1) for m in CARRIED.finditer(f.read())):
+            raise Failure("the page carries no media/number.bmp")
+    for what, said, copy in picture_cases(site):
+        with serve.Server(copy) as server:
+            page = browser.new_page(WATCH)
+            page.navigate(server.url)
+            check_without_picture(page, what, said)
+            if page.evaluate("window.__vorlaniWatch.firstFrame") is not None:
+                raise Failure(f"a frame was drawn {what}")
+            check_problems(page, allowed=("number.bmp",))  # the program says it cannot load it
+            page.close()
 
 
 def run_from_file(browser, site):
@@ -546,11 +566,7 @@ def run_from_file(browser, site):
     starts nothing, and the console stays clean."""
     page = browser.new_page(WATCH)
     page.navigate("file://" + os.path.abspath(os.path.join(site, "index.html")))
-    text = page.wait_for("(() => { const m = document.getElementById('message');"
-                         " return !m.hidden && m.textContent; })()", FIRST_FRAME_TIMEOUT, "a message on the page")
-    log(f"  opened as a file the page says: {text}")
-    if "\n" in text or "served by a web server" not in text:
-        raise Failure(f"the message is not one line saying the page must be served by a web server: {text!r}")
+    check_from_file(page)
     time.sleep(0.5)  # what a start would have done by now
     if page.evaluate("document.querySelectorAll('canvas').length") != 0:
         raise Failure("opened as a file, the page made a canvas")

@@ -1,5 +1,5 @@
-"""Headless Chromium driven over its DevTools protocol, and the PNG reader
-for its screenshots.
+"""Headless Chromium driven over its DevTools protocol (on remote.py's
+socket browser), and the PNG reader for its screenshots (remote.py's).
 
     with Chromium() as browser:
         page = browser.new_page()
@@ -14,36 +14,20 @@ The socket is spoken through python3-websocket.
 """
 
 import base64
-import json
 import os
-import shutil
-import struct
 import subprocess
-import tempfile
 import time
-import zlib
 
-import websocket
-
-
-class DevToolsError(Exception):
-    pass
+from remote import DevToolsError, SocketBrowser, Tab, decode_png, find_browser  # noqa: F401 (decode_png too)
 
 
 def find_chromium():
-    named = os.environ.get("VORLANI_CHROMIUM")
-    if named:
-        return named
-    for name in ("chromium", "chromium-browser"):
-        path = shutil.which(name)
-        if path:
-            return path
-    raise DevToolsError("no chromium on PATH (scripts/bootstrap installs it; VORLANI_CHROMIUM names another)")
+    return find_browser("VORLANI_CHROMIUM", ("chromium", "chromium-browser"))
 
 
-class Chromium:
+class Chromium(SocketBrowser):
     def __init__(self, width=800, height=600, extra_args=()):
-        self.profile = tempfile.mkdtemp(prefix="vorlani-chromium-")
+        self._open_profile("vorlani-chromium-", "chromium.log")
         args = [find_chromium(), "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--no-default-browser-check", f"--user-data-dir={self.profile}",
@@ -51,14 +35,9 @@ class Chromium:
                 f"--window-size={width},{height}", *extra_args, "about:blank"]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")
-        self.log = open(os.path.join(self.profile, "chromium.log"), "w+")
         self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
-        self.ws = None
-        self.next_id = 1
-        self.pending = []  # events read while waiting for an answer
         try:
-            self.ws = websocket.create_connection(self._browser_socket(), timeout=30,
-                                                  enable_multithread=False, suppress_origin=True)
+            self._connect(self._browser_socket(), enable_multithread=False)
         except Exception:
             self.close()
             raise
@@ -85,81 +64,33 @@ class Chromium:
         self.log.seek(0)
         return self.log.read()[-3000:]
 
-    def close(self):
-        if self.ws:
-            try:
-                self.send("Browser.close")
-            except Exception:
-                pass
-            self.ws.close()
-            self.ws = None
-        if self.proc.poll() is None:
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        self.log.close()
-        shutil.rmtree(self.profile, ignore_errors=True)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-
     # The protocol ------------------------------------------------------------
 
-    def _read(self, timeout):
-        self.ws.settimeout(timeout)
-        try:
-            return json.loads(self.ws.recv())
-        except websocket.WebSocketTimeoutException:
-            return None
+    def _quit(self):
+        self.send("Browser.close")
+
+    def _is_event(self, msg):
+        return "method" in msg
+
+    def _error(self, reply):
+        return str(reply["error"].get("message")) if "error" in reply else None
 
     def send(self, method, params=None, session=None, timeout=30):
         """Sends a command and returns its result; events that come first are kept."""
-        msg_id = self.next_id
-        self.next_id += 1
-        msg = {"id": msg_id, "method": method, "params": params or {}}
-        if session:
-            msg["sessionId"] = session
-        self.ws.send(json.dumps(msg))
-        deadline = time.monotonic() + timeout
-        while True:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise DevToolsError(f"no answer to {method} within {timeout} s")
-            reply = self._read(left)
-            if reply is None:
-                continue
-            if reply.get("id") == msg_id:
-                if "error" in reply:
-                    raise DevToolsError(f"{method}: {reply['error'].get('message')}")
-                return reply.get("result", {})
-            if "method" in reply:
-                self.pending.append(reply)
+        msg_id = self._post(method, params, **self._session(session))
+        return self._answer(method, msg_id, timeout)
 
     def post(self, method, params=None, session=None):
         """Sends a command without waiting for its answer, which is dropped when it comes."""
-        msg = {"id": self.next_id, "method": method, "params": params or {}}
-        self.next_id += 1
-        if session:
-            msg["sessionId"] = session
-        self.ws.send(json.dumps(msg))
+        self._post(method, params, **self._session(session))
+
+    @staticmethod
+    def _session(session):
+        return {"sessionId": session} if session else {}
 
     def events(self, session=None, wait=0.0):
         """The events that came so far (after waiting up to `wait` seconds for more)."""
-        deadline = time.monotonic() + wait
-        while True:
-            left = deadline - time.monotonic()
-            msg = self._read(max(left, 0.001))
-            if msg is None:
-                if left <= 0:
-                    break
-                continue
-            if "method" in msg:
-                self.pending.append(msg)
+        self._gather(wait)
         taken = [e for e in self.pending if session is None or e.get("sessionId") == session]
         self.pending = [e for e in self.pending if e not in taken]
         return taken
@@ -170,7 +101,7 @@ class Chromium:
         return Page(self, target, session, watch_script)
 
 
-class Page:
+class Page(Tab):
     """One tab. Console messages, uncaught exceptions and the browser's own
     error log entries are collected as they come (problems()), and with the
     Network domain enabled the address of every response the tab got
@@ -245,25 +176,11 @@ class Page:
             raise DevToolsError(f"{expression}: {result['exceptionDetails'].get('text')}")
         return result.get("result", {}).get("value")
 
-    def wait_for(self, expression, timeout, what):
-        deadline = time.monotonic() + timeout
-        while True:
-            value = self.evaluate(expression)
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise DevToolsError(f"timed out after {timeout:.0f} s waiting for {what}")
-            self.pump(0.03)
-
     def screenshot(self, x, y, width, height):
         """PNG bytes of a rectangle of the page, in CSS pixels at scale 1."""
         clip = {"x": x, "y": y, "width": width, "height": height, "scale": 1}
         data = self.send("Page.captureScreenshot", {"format": "png", "clip": clip})["data"]
         return base64.b64decode(data)
-
-    def screenshot_rows(self, x, y, width, height):
-        """The same rectangle as rows of RGB bytes, in device pixels."""
-        return decode_png(self.screenshot(x, y, width, height))
 
     def mouse(self, kind, x, y, button="none", buttons=0):
         """One mouse event as the browser gets it from the system. `buttons`
@@ -274,61 +191,7 @@ class Page:
     def press(self, x, y, hold=0.1):
         """Moves to (x, y) and presses the left button there for `hold` seconds."""
         self.mouse("mouseMoved", x, y)
-        self.mouse("mousePressed", x, y, "left", 1)
-        time.sleep(hold)
-        self.mouse("mouseReleased", x, y, "left", 0)
+        super().press(x, y, hold)
 
     def close(self):
         self.browser.send("Target.closeTarget", {"targetId": self.target})
-
-
-def decode_png(data):
-    """A PNG of 8-bit RGB or RGBA as rows of RGB bytes, top row first."""
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise DevToolsError("not a PNG")
-    at, idat, header = 8, [], None
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat.append(body)
-        at += 12 + length
-    width, height, depth, colour, _, _, interlace = header
-    if depth != 8 or colour not in (2, 6) or interlace:
-        raise DevToolsError(f"PNG of depth {depth}, colour type {colour}, interlace {interlace} is not read here")
-    bpp = 3 if colour == 2 else 4
-    raw = zlib.decompress(b"".join(idat))
-    stride = width * bpp
-    rows, prior = [], bytearray(stride)
-    for j in range(height):
-        kind = raw[j * (stride + 1)]
-        line = bytearray(raw[j * (stride + 1) + 1:(j + 1) * (stride + 1)])
-        if kind == 1:
-            for i in range(bpp, stride):
-                line[i] = (line[i] + line[i - bpp]) & 0xFF
-        elif kind == 2:
-            for i in range(stride):
-                line[i] = (line[i] + prior[i]) & 0xFF
-        elif kind == 3:
-            for i in range(stride):
-                left = line[i - bpp] if i >= bpp else 0
-                line[i] = (line[i] + ((left + prior[i]) >> 1)) & 0xFF
-        elif kind == 4:
-            for i in range(stride):
-                a = line[i - bpp] if i >= bpp else 0
-                b = prior[i]
-                c = prior[i - bpp] if i >= bpp else 0
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
-                line[i] = (line[i] + pred) & 0xFF
-        prior = line
-        if bpp == 4:
-            rgb = bytearray(width * 3)
-            rgb[0::3], rgb[1::3], rgb[2::3] = line[0::4], line[1::4], line[2::4]
-            rows.append(bytes(rgb))
-        else:
-            rows.append(bytes(line))
-    return rows

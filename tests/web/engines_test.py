@@ -43,8 +43,8 @@ import devtools  # noqa: E402
 import install_test  # noqa: E402
 import serve  # noqa: E402
 import webdriver  # noqa: E402
-from browser_test import (CANVAS, CARRIED, CARRIED_OPENING, FIRST_FRAME_TIMEOUT, PICTURE_CASES, SOUNDS_IN,  # noqa: E402
-                          WATCH, Game, check_problems, check_sound, program_files_hashes)
+from browser_test import (CANVAS, FIRST_FRAME_TIMEOUT, SOUNDS_IN, WATCH, Game, check_from_file,  # noqa: E402
+                          check_problems, check_sound, check_without_picture, picture_cases, program_files_hashes)
 from harness import MEDIA, text_golden  # noqa: E402
 from harness.playthrough import (TILE, Cells, Failure, board_text, check_deal, check_slide, counter_region,  # noqa: E402
                                  load_bmp, neighbours)
@@ -324,11 +324,7 @@ def from_file(engine, site):
     with ENGINES[engine](1) as browser:
         page = browser.new_page()
         page.navigate("file://" + os.path.abspath(os.path.join(site, "index.html")))
-        text = page.wait_for("(() => { const m = document.getElementById('message');"
-                             " return !m.hidden && m.textContent; })()", FIRST_FRAME_TIMEOUT, "a message on the page")
-        log(f"  opened as a file the page says: {text}")
-        if "\n" in text or "served by a web server" not in text:
-            raise Failure(f"the message is not one line saying the page must be served by a web server: {text!r}")
+        check_from_file(page)
         shown = page.evaluate("""['title', 'hint'].filter(id => {
             const r = document.getElementById(id).getBoundingClientRect(); return r.width > 0 && r.height > 0; })""")
         if shown:
@@ -340,36 +336,14 @@ def from_file(engine, site):
 
 
 def without_picture(engine, site):
-    picture = "/media/number.bmp"
-    with open(os.path.join(site, "index.html"), encoding="utf-8") as f:
-        page_text = f.read()
     with ENGINES[engine](1) as browser:
-        for what, carried, said in PICTURE_CASES:
-            def block(m):
-                if m.group(1) != picture:
-                    return m.group(0)
-                return "" if carried is None else f"{CARRIED_OPENING}{picture}\">{carried}</script>\n"
-
-            copy = tempfile.mkdtemp(prefix="vorlani-site-")
-            try:
-                shutil.copytree(site, copy, dirs_exist_ok=True)
-                with open(os.path.join(copy, "index.html"), "w", encoding="utf-8") as f:
-                    f.write(CARRIED.sub(block, page_text))
-                with serve.Server(copy, handler=watched()) as server:
-                    page = browser.new_page()
-                    page.navigate(server.url)
-                    text = page.wait_for("(() => { const m = document.getElementById('message');"
-                                         " return !m.hidden && m.textContent; })()", FIRST_FRAME_TIMEOUT,
-                                         "a message on the page")
-                    log(f"  {what} the page says: {text}")
-                    if "\n" in text or "media/number.bmp" not in text or said not in text:
-                        raise Failure(f"the message is not one line saying media/number.bmp {said}: {text!r}")
-                    if page.evaluate("document.querySelectorAll('canvas').length") != 0:
-                        raise Failure("a canvas is still on the page")
-                    check_problems(page, allowed=("number.bmp",))
-                    page.close()
-            finally:
-                shutil.rmtree(copy, ignore_errors=True)
+        for what, said, copy in picture_cases(site):
+            with serve.Server(copy, handler=watched()) as server:
+                page = browser.new_page()
+                page.navigate(server.url)
+                check_without_picture(page, what, said)
+                check_problems(page, allowed=("number.bmp",))
+                page.close()
 
 
 def main():

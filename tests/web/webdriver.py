@@ -25,7 +25,7 @@ import time
 import urllib.error
 import urllib.request
 
-from devtools import DevToolsError, decode_png
+from remote import Closing, DevToolsError, Tab, decode_png, stop
 
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 # What a watch script the server put in the page collected from its console.
@@ -38,7 +38,7 @@ def free_port():
         return s.getsockname()[1]
 
 
-class WebKit:
+class WebKit(Closing):
     name = "WebKit"
 
     def __init__(self, width=800, height=600, ratio=1):
@@ -109,17 +109,7 @@ class WebKit:
         for proc in (self.driver, self.xvfb):
             if proc and proc.poll() is None:
                 proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
+                stop(proc, 5)
 
     def new_page(self, watch_script=None):
         """The browser's one window, on a blank page. `watch_script` can't be
@@ -128,9 +118,13 @@ class WebKit:
         return Page(self)
 
 
-class Page:
+class Page(Tab):
     def __init__(self, browser):
         self.browser = browser
+
+    def pump(self, wait=0.0):
+        """WebDriver sends no events (problems() reads the page's own record): only waits."""
+        time.sleep(wait)
 
     def navigate(self, url, timeout=30):
         self.browser.send("POST", "url", {"url": url}, timeout + 30)
@@ -147,16 +141,6 @@ class Page:
             raise DevToolsError(f"{expression}: {answer['error']}")
         return answer.get("value")
 
-    def wait_for(self, expression, timeout, what):
-        deadline = time.monotonic() + timeout
-        while True:
-            value = self.evaluate(expression)
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise DevToolsError(f"timed out after {timeout:.0f} s waiting for {what}")
-            time.sleep(0.03)
-
     def screenshot_rows(self, x, y, width, height):
         """A rectangle of the page given in CSS pixels, as rows of RGB bytes in
         device pixels, cut from a screenshot of the whole viewport."""
@@ -172,11 +156,6 @@ class Page:
                  "mouseReleased": [move, {"type": "pointerUp", "button": number}]}[kind]
         self.browser.send("POST", "actions", {"actions": [
             {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": steps}]})
-
-    def press(self, x, y, hold=0.1):
-        self.mouse("mousePressed", x, y, "left", 1)
-        time.sleep(hold)
-        self.mouse("mouseReleased", x, y, "left", 0)
 
     def problems(self):
         try:
