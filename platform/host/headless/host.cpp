@@ -1,7 +1,8 @@
 // The headless host: a machine in memory for tests. Its clock moves only when
-// a test sets it, the program sleeps or a wait lasts until the next input the
-// test set a time for (it starts where the real machine's stands); its input
-// is what the test queues (hooks/hooks.cpp).
+// a test sets it, the program sleeps or a wait runs on to an input the test
+// set a time for that gives it something, or to its limit (it starts where
+// the real machine's stands); its input is what the test queues
+// (hooks/hooks.cpp).
 #include <algorithm>
 #include <utility>
 
